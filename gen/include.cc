@@ -1,0 +1,37 @@
+#include "gen/include.h"
+
+#include <cstring>
+
+namespace {
+
+bool isblank_(char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+}  // namespace
+
+bool isinclude(std::string_view piece, std::string_view& name, bool& quoted) {
+  if (const void* nul = memchr(piece.data(), '\0', piece.size()))
+    piece = piece.substr(0, size_t(static_cast<const char*>(nul) - piece.data()));
+  size_t i = 0, n = piece.size();
+  while (i < n && isblank_(piece[i]))
+    i++;
+  if (i == n || piece[i] != '#')
+    return false;
+  i++;
+  while (i < n && isblank_(piece[i]))
+    i++;
+  if (piece.substr(i, 7) != "include")
+    return false;
+  i += 7;
+  while (i < n && isblank_(piece[i]))
+    i++;
+  if (i == n || (piece[i] != '"' && piece[i] != '<'))
+    return false;
+  quoted = piece[i] == '"';
+  size_t close = piece.find(quoted ? '"' : '>', i + 1);
+  if (close == std::string_view::npos)
+    return false;
+  name = piece.substr(i + 1, close - i - 1);
+  return true;
+}

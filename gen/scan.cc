@@ -1,0 +1,184 @@
+// Each distinct file is read and its include lines recognised once per run;
+// what depends on the source (the lookup beside it, and which files it has
+// listed already) is worked out per source from those.
+#include "gen/scan.h"
+
+#include <deque>
+#include <unordered_map>
+
+#include "gen/include.h"
+#include "gen/settings.h"
+#include "host/host.h"
+#include "lib/alloc.h"
+#include "lib/path.h"
+
+std::vector<const found*> deps;
+
+namespace {
+
+constexpr int32_t unknown = -2;
+
+struct includeline {
+  uint32_t name;
+  bool quoted;
+};
+
+struct fileinfo {
+  readstatus status;
+  uint32_t first;
+  uint32_t count;
+};
+
+// An include name, with its lookups remembered: in the -i directories (the
+// same for every source), and beside the source last asked about.
+struct nameinfo {
+  std::string text;
+  found* inc = nullptr;
+  bool incknown = false;
+  uint32_t lastdir = UINT32_MAX;
+  found* lastbeside = nullptr;
+};
+
+std::deque<found> paths;
+std::unordered_map<std::string_view, found*> pathbytext;
+std::unordered_map<std::string, int32_t> samebyform;
+std::vector<uint32_t> listedin;  // by same: the source that listed it last
+uint32_t cursource;
+
+std::vector<fileinfo> files;
+std::vector<includeline> lines;
+std::unordered_map<std::string, int32_t> filebyhost;
+
+std::deque<nameinfo> names;
+std::unordered_map<std::string_view, uint32_t> namebytext;
+
+std::deque<std::optional<std::string>> dirs{std::nullopt};
+std::unordered_map<std::string, uint32_t> dirbytext;
+std::unordered_map<uint64_t, found*> besidebydir;
+uint32_t curdir;
+
+found* intern(std::string_view text) {
+  auto it = pathbytext.find(text);
+  if (it != pathbytext.end())
+    return it->second;
+  found& f = paths.emplace_back(found{std::string(text), -1, -1});
+  std::string form;
+  if (hostabs(f.text, form)) {
+    auto [at, fresh] = samebyform.try_emplace(std::move(form), int32_t(listedin.size()));
+    if (fresh)
+      listedin.push_back(0);
+    f.same = at->second;
+  }
+  pathbytext.emplace(f.text, &f);
+  return &f;
+}
+
+uint32_t nameid(std::string_view text) {
+  auto it = namebytext.find(text);
+  if (it != namebytext.end())
+    return it->second;
+  nameinfo& n = names.emplace_back();
+  n.text = text;
+  uint32_t id = uint32_t(names.size() - 1);
+  namebytext.emplace(n.text, id);
+  return id;
+}
+
+uint32_t dirid(const std::optional<std::string>& dir) {
+  if (!dir)
+    return 0;
+  auto [at, fresh] = dirbytext.try_emplace(*dir, uint32_t(dirs.size()));
+  if (fresh)
+    dirs.push_back(dir);
+  return at->second;
+}
+
+found* lookup(const std::optional<std::string>& dir, std::string_view name) {
+  std::string p = makepath(dir, name);
+  return hostexists(p.c_str()) ? intern(p) : nullptr;
+}
+
+found* besidesource(nameinfo& n, uint32_t id) {
+  if (n.lastdir != curdir) {
+    uint64_t key = uint64_t(curdir) << 32 | id;
+    auto [at, fresh] = besidebydir.try_emplace(key, nullptr);
+    if (fresh)
+      at->second = lookup(dirs[curdir], n.text);
+    n.lastdir = curdir;
+    n.lastbeside = at->second;
+  }
+  return n.lastbeside;
+}
+
+found* inincpath(nameinfo& n) {
+  if (!n.incknown) {
+    n.incknown = true;
+    for (strnode* d = incpath.head; d && !n.inc; d = d->next)
+      n.inc = lookup(std::string(d->text), n.text);
+  }
+  return n.inc;
+}
+
+// Quoted names are looked up beside the source named on the command line,
+// never beside the file that holds the line, then in the -i directories;
+// angle names in the -i directories only.
+found* resolve(includeline l) {
+  nameinfo& n = names[l.name];
+  found* f = l.quoted ? besidesource(n, l.name) : nullptr;
+  if (!f)
+    f = inincpath(n);
+  if (!f && complete)
+    fatal("No se encuentra %s", n.text.c_str());
+  return f;
+}
+
+const fileinfo& load(found* f) {
+  if (f->file < 0) {
+    std::string host = hostpath(f->text);
+    auto [at, fresh] = filebyhost.try_emplace(std::move(host), int32_t(files.size()));
+    if (fresh) {
+      std::string text;
+      fileinfo fi{readtext(f->text.c_str(), text), uint32_t(lines.size()), 0};
+      if (fi.status == readstatus::ok)
+        eachinclude(text, [&](std::string_view name, bool quoted) {
+          lines.push_back({nameid(name), quoted});
+        });
+      fi.count = uint32_t(lines.size() - fi.first);
+      files.push_back(fi);
+    }
+    f->file = at->second;
+  }
+  const fileinfo& fi = files[size_t(f->file)];
+  if (fi.status == readstatus::cantopen)
+    fatal("Imposible abrir \"%s\"", f->text.c_str());
+  if (fi.status == readstatus::cantread)
+    fatal("Imposible leer \"%s\"", f->text.c_str());
+  return fi;
+}
+
+void scan(found* f, int depth) {
+  if (depth > maxdepth)
+    fatal("Imposible abrir \"%s\"", f->text.c_str());
+  const fileinfo& fi = load(f);
+  uint32_t first = fi.first, end = fi.first + fi.count;
+  for (uint32_t i = first; i < end; i++) {
+    found* g = resolve(lines[i]);
+    if (!g)
+      continue;
+    if (g->same >= 0) {
+      if (listedin[size_t(g->same)] == cursource)
+        continue;
+      listedin[size_t(g->same)] = cursource;
+    }
+    deps.push_back(g);
+    scan(g, depth + 1);
+  }
+}
+
+}  // namespace
+
+void scanfile(const char* source) {
+  curdir = dirid(srcdir);
+  cursource++;
+  scan(intern(source), 1);
+}

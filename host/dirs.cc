@@ -1,0 +1,146 @@
+// Directory listings and the wildcard search over them.
+#include "host/dircache.h"
+#include "host/host.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+constexpr size_t none = size_t(-1);
+std::unordered_map<std::string, std::unique_ptr<dirlist>> listings;
+
+bool haswild(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+char lowerc(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// A normal file is a regular file or a link to one; names beginning with
+// '.' are hidden. Directories, FIFOs, sockets and devices are left out.
+bool isnormal(const std::string& dir, dirent_& e) {
+  if (e.normal < 0) {
+    if (e.name[0] == '.') {
+      e.normal = 0;
+    } else if (e.type == DT_REG) {
+      e.normal = 1;
+    } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
+      struct stat st;
+      std::string p = dir + e.name;
+      e.normal = stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    } else {
+      e.normal = 0;
+    }
+  }
+  return e.normal;
+}
+
+bool globmatch(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || lowerc(p[pi]) == lowerc(n[ni]))) {
+      pi++;
+      ni++;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*')
+    pi++;
+  return pi == p.size();
+}
+
+}  // namespace
+
+std::string asciilower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    c = lowerc(c);
+  return r;
+}
+
+dirlist* listdir(const std::string& dir) {
+  auto it = listings.find(dir);
+  if (it != listings.end())
+    return it->second.get();
+  std::unique_ptr<dirlist> d;
+  if (DIR* h = opendir(dir.empty() ? "." : dir.c_str())) {
+    d = std::make_unique<dirlist>();
+    while (struct dirent* e = readdir(h)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..")
+        continue;
+      d->entries.push_back({name, asciilower(name), e->d_type, -1, none});
+    }
+    closedir(h);
+    std::sort(d->entries.begin(), d->entries.end(),
+              [](const dirent_& a, const dirent_& b) { return a.name < b.name; });
+    std::unordered_map<std::string_view, size_t> lastlower;
+    for (size_t i = 0; i < d->entries.size(); i++) {
+      auto [at, fresh] = lastlower.try_emplace(d->entries[i].lower, i);
+      if (fresh)
+        d->bylower.emplace(d->entries[i].lower, i);
+      else
+        d->entries[std::exchange(at->second, i)].samelower = i;
+    }
+  }
+  dirlist* r = d.get();
+  listings.emplace(dir, std::move(d));
+  return r;
+}
+
+// '*' any run, '?' one character, case ignored; a trailing ".*" also
+// matches a name without a dot.
+bool wildmatch(std::string_view pattern, std::string_view name) {
+  if (globmatch(pattern, name))
+    return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return globmatch(pattern.substr(0, pattern.size() - 2), name);
+  return false;
+}
+
+std::vector<std::string> hostsearch(std::string_view pattern) {
+  std::vector<std::string> names;
+  size_t cut = pattern.find_last_of("\\/:");
+  std::string_view dirtext = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view last = pattern.substr(dirtext.size());
+  if (last.empty() || haswild(dirtext))
+    return names;
+  std::string dir = hostpath(dirtext);
+  if (!dir.empty() && dir.back() != '/')
+    dir.push_back('/');
+  dirlist* d = listdir(dir);
+  if (!d)
+    return names;
+  std::vector<dirent_*> found;
+  if (!haswild(last)) {
+    std::string low = asciilower(last);
+    auto it = d->bylower.find(low);
+    if (it != d->bylower.end())
+      for (size_t i = it->second; i != none; i = d->entries[i].samelower)
+        found.push_back(&d->entries[i]);
+  } else {
+    for (dirent_& e : d->entries)
+      if (wildmatch(last, e.name))
+        found.push_back(&e);
+  }
+  std::erase_if(found, [&](dirent_* e) { return !isnormal(dir, *e); });
+  std::sort(found.begin(), found.end(), [](const dirent_* a, const dirent_* b) {
+    return a->lower != b->lower ? a->lower < b->lower : a->name < b->name;
+  });
+  for (dirent_* e : found)
+    names.push_back(e->name);
+  return names;
+}

@@ -1,0 +1,35 @@
+// The platform layer: the only code that touches files, directories,
+// standard output and error, and the process. zarn's paths are DOS-style
+// texts; every function here that takes a path maps it to the host first.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Process and output.
+void hostinit();
+char* outspace(size_t n);
+void outwrite(std::string_view s);
+bool outflush();
+void outfinish();
+[[noreturn]] void hostfail(const char* fmt, va_list ap);
+[[noreturn]] void hostexit(int status);
+
+// Files.
+enum class readstatus { ok, cantopen, cantread };
+readstatus readplain(const char* path, std::string& out);
+readstatus readtext(const char* path, std::string& out);
+void dostext(std::string& text);
+bool hostexists(const char* path);
+std::string hostpath(std::string_view path);
+
+// Directory search for wildcard sources: the names of the normal files
+// that match, in order of their lower-cased names.
+std::vector<std::string> hostsearch(std::string_view pattern);
+bool wildmatch(std::string_view pattern, std::string_view name);
+
+// Absolute form of a path, for telling whether two paths name one file.
+bool hostabs(std::string_view path, std::string& out);

@@ -1,0 +1,45 @@
+#include "lib/alloc.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host/host.h"
+
+void fatal(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  hostfail(fmt, ap);
+}
+
+void* domalloc(size_t size) {
+  void* p = malloc(size ? size : 1);
+  if (!p)
+    fatal("domalloc: memoria insuficiente");
+  return p;
+}
+
+void* docalloc(size_t count, size_t size) {
+  if (count == 0 || size == 0)
+    count = size = 1;
+  void* p = calloc(count, size);
+  if (!p)
+    fatal("docalloc: memoria insuficiente");
+  return p;
+}
+
+char* dodup(const char* text) {
+  char* p = strdup(text);
+  if (!p)
+    fatal("dodup: memoria insuficiente");
+  return p;
+}
+
+static void nomemory() {
+  fatal("domalloc: memoria insuficiente");
+}
+
+void allocinit() {
+  std::set_new_handler(nomemory);
+}

@@ -1,0 +1,64 @@
+#include "lib/path.h"
+
+#include "host/host.h"
+
+namespace {
+
+std::optional<std::string> pathprefix;
+
+bool isdirsep(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> dirpart(std::string_view path) {
+  size_t i = path.find_last_of("\\/:");
+  if (i == std::string_view::npos)
+    return std::nullopt;
+  bool keep = i == 0 || path[i] == ':' || path[i - 1] == ':';
+  return std::string(path.substr(0, keep ? i + 1 : i));
+}
+
+std::optional<std::string> setprefix(std::optional<std::string> prefix) {
+  std::swap(prefix, pathprefix);
+  return prefix;
+}
+
+std::string makepath(const std::optional<std::string>& dir, std::string_view name) {
+  std::string p;
+  if (pathprefix) {
+    p = *pathprefix;
+    if (p.empty() || (!isdirsep(p.back()) && p.back() != ':'))
+      p.push_back('\\');
+  }
+  if (dir) {
+    p.append(*dir);
+    if (dir->empty() || !isdirsep(dir->back()))
+      p.push_back('\\');
+  }
+  p.append(name);
+  for (char& c : p)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return p;
+}
+
+bool samefile(std::string_view a, std::string_view b) {
+  std::string fa, fb;
+  return hostabs(a, fa) && hostabs(b, fb) && pathcmp(fa, fb) == 0;
+}
+
+int pathcmp(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  for (;; i++) {
+    int ca = i < a.size() ? static_cast<signed char>(a[i]) : 0;
+    int cb = i < b.size() ? static_cast<signed char>(b[i]) : 0;
+    if (ca == cb) {
+      if (ca == 0)
+        return 0;
+    } else if (!(isdirsep(char(ca)) && isdirsep(char(cb)))) {
+      return ca - cb;
+    }
+  }
+}
