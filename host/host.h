@@ -15,6 +15,9 @@ char* outspace(size_t n);
 void outwrite(std::string_view s);
 bool outflush();
 void outfinish();
+// What has been written and not yet flushed, and a way to drop it (tests).
+std::string_view outpending();
+void outdiscard();
 [[noreturn]] void hostfail(const char* fmt, va_list ap);
 [[noreturn]] void hostexit(int status);
 

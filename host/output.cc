@@ -85,6 +85,14 @@ void outwrite(std::string_view s) {
     memcpy(outspace(s.size()), s.data(), s.size());
 }
 
+std::string_view outpending() {
+  return std::string_view(outbuf.data(), outlen);
+}
+
+void outdiscard() {
+  outlen = 0;
+}
+
 void outfinish() {
   if (!outflush())
     writefailed();

@@ -1,0 +1,58 @@
+// Test fixtures: a file tree in a temporary directory, and a way to run the
+// built zarn on it and capture everything it does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct result {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 128 + the signal that ended the run
+
+  bool operator==(const result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const result& r);
+
+// How standard output is connected for a run.
+struct stdoutmode {
+  enum { capture, file, closed } kind = capture;
+  std::string path;  // for file: opened for writing (e.g. /dev/full)
+};
+
+// A temporary directory, removed at the end of the test. Runs start in it
+// through a symbolic link, since the current directory feeds the absolute
+// form of relative paths.
+class tree {
+ public:
+  tree();
+  ~tree();
+  tree(const tree&) = delete;
+  tree& operator=(const tree&) = delete;
+
+  // Writes a file (making its directories), relative to the tree.
+  void write(const std::string& path, const std::string& content);
+  void mkdir(const std::string& path);
+  void symlink(const std::string& target, const std::string& path);
+  std::string read(const std::string& path) const;
+
+  // The directory runs start in (through the link) and the real one.
+  const std::string& dir() const { return link_; }
+  const std::string& real() const { return real_; }
+
+  // Runs the program with the given arguments (argv[0] excluded), from
+  // dir() joined with cwd.
+  result run(const std::vector<std::string>& args, const std::string& cwd = "",
+             const stdoutmode& out = {}) const;
+  result runprogram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& cwd = "", const stdoutmode& out = {}) const;
+
+ private:
+  std::string base_;
+  std::string real_;
+  std::string link_;
+};
+
+// The path of the built zarn.
+const char* zarnbinary();
