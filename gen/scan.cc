@@ -182,3 +182,12 @@ void scanfile(const char* source) {
   cursource++;
   scan(intern(source), 1);
 }
+
+void scanreset() {
+  for (nameinfo& n : names) {
+    n.inc = nullptr;
+    n.incknown = false;
+    n.lastdir = UINT32_MAX;
+  }
+  besidebydir.clear();
+}

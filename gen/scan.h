@@ -22,3 +22,7 @@ extern std::vector<const found*> deps;
 // Scans one source, looking quoted names up through srcdir first, and
 // fills deps.
 void scanfile(const char* source);
+
+// Forgets every file read and lookup made, for tests that change the
+// include path between runs in one process.
+void scanreset();
