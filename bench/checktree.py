@@ -28,6 +28,7 @@ def main():
     ap.add_argument("tree")
     ap.add_argument("--expect")
     a = ap.parse_args()
+    label = os.path.basename(os.path.abspath(a.tree))
     os.chdir(a.tree)
     idirs = open("iflags").read().split()
     sources = open("sources.rsp").read().split()
@@ -116,7 +117,7 @@ def main():
             out.write("%s: %s\n" % (src, " ".join(seen)))
     total = sum(len(v) for v in deps.values())
     print("checktree: %s: %d sources, %d files read, %.1f dependencies a source"
-          % (a.tree, len(sources), len(parsed), total / max(1, len(sources))))
+          % (label, len(sources), len(parsed), total / max(1, len(sources))))
 
 
 if __name__ == "__main__":

@@ -72,6 +72,7 @@ def main():
         sys.exit("samedeps: %d sources, %d zarn rules, %d other rules"
                  % (len(sources), len(ours), len(theirs)))
     bad = 0
+    n = 0
     for src, (zt, zd), (_, od) in zip(sources, ours, theirs):
         s = norm(src)
         stem = os.path.splitext(os.path.basename(s))[0]
@@ -79,6 +80,7 @@ def main():
             sys.exit("samedeps: zarn rule %r is not for %s" % (zt, src))
         zl = [norm(d) for d in zd if norm(d) != s]
         ol = [norm(d) for d in od if norm(d) != s]
+        n += len(set(ol))
         zs, os_ = set(zl), set(ol)
         if len(zl) != len(zs):
             bad += 1
@@ -95,7 +97,6 @@ def main():
                 i = next(i for i, (x, y) in enumerate(zip(zl, ol)) if x != y)
                 print("samedeps: %s: order differs at %d: zarn %s, other %s"
                       % (src, i, zl[i], ol[i]))
-    n = sum(len(d) for _, d in theirs)
     if bad:
         print("samedeps: %d of %d sources differ" % (bad, len(sources)))
         sys.exit(1)
