@@ -43,12 +43,12 @@ bool isnormal(const std::string& dir, dirent_& e) {
 bool globmatch(std::string_view p, std::string_view n) {
   size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || lowerc(p[pi]) == lowerc(n[ni]))) {
-      pi++;
-      ni++;
-    } else if (pi < p.size() && p[pi] == '*') {
+    if (pi < p.size() && p[pi] == '*') {
       star = pi++;
       mark = ni;
+    } else if (pi < p.size() && (p[pi] == '?' || lowerc(p[pi]) == lowerc(n[ni]))) {
+      pi++;
+      ni++;
     } else if (star != std::string_view::npos) {
       pi = star + 1;
       ni = ++mark;
