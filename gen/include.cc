@@ -10,9 +10,9 @@ bool isblank_(char c) {
 
 }  // namespace
 
+// The piece ends at its first NUL byte; a NUL is no blank and no part of
+// "include", so only the name needs looking at for one.
 bool isinclude(std::string_view piece, std::string_view& name, bool& quoted) {
-  if (const void* nul = memchr(piece.data(), '\0', piece.size()))
-    piece = piece.substr(0, size_t(static_cast<const char*>(nul) - piece.data()));
   size_t i = 0, n = piece.size();
   while (i < n && isblank_(piece[i]))
     i++;
@@ -33,5 +33,5 @@ bool isinclude(std::string_view piece, std::string_view& name, bool& quoted) {
   if (close == std::string_view::npos)
     return false;
   name = piece.substr(i + 1, close - i - 1);
-  return true;
+  return name.find('\0') == std::string_view::npos;
 }

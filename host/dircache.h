@@ -16,6 +16,7 @@ struct dirent_ {
 
 struct dirlist {
   std::vector<dirent_> entries;  // in byte order of the name
+  std::unordered_map<std::string_view, size_t> byname;
   std::unordered_map<std::string_view, size_t> bylower;  // first in byte order
 };
 
@@ -24,3 +25,14 @@ struct dirlist {
 dirlist* listdir(const std::string& dir);
 
 std::string asciilower(std::string_view s);
+
+// A zarn path mapped to a host path. Where the directory holding a
+// component could be listed, missing tells that the component is not
+// there, and entry is the component's entry when it is.
+struct hostfile {
+  std::string path;
+  bool missing = false;
+  const dirent_* entry = nullptr;
+};
+
+hostfile mapfile(std::string_view path);

@@ -88,6 +88,7 @@ dirlist* listdir(const std::string& dir) {
               [](const dirent_& a, const dirent_& b) { return a.name < b.name; });
     std::unordered_map<std::string_view, size_t> lastlower;
     for (size_t i = 0; i < d->entries.size(); i++) {
+      d->byname.emplace(d->entries[i].name, i);
       auto [at, fresh] = lastlower.try_emplace(d->entries[i].lower, i);
       if (fresh)
         d->bylower.emplace(d->entries[i].lower, i);

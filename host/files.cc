@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,41 +19,48 @@ bool hasdrive(std::string_view p) {
 
 // Resolves one component under an already mapped host directory: the name
 // as written when such an entry exists, else the first entry equal to it
-// ignoring ASCII case, else the name as written (which then fails later).
-std::string mapcomponent(const std::string& dir, std::string_view comp) {
-  std::string p = dir;
-  p.append(comp);
-  struct stat st;
-  if (comp == "." || comp == ".." || lstat(p.c_str(), &st) == 0)
-    return p;
-  dirlist* d = listdir(dir.empty() ? std::string() : dir);
-  if (d) {
-    auto it = d->bylower.find(asciilower(comp));
-    if (it != d->bylower.end())
-      return dir + d->entries[it->second].name;
+// ignoring ASCII case. The directory's listing answers both, so that a
+// lookup costs no system call once the directory has been read.
+hostfile mapcomponent(const hostfile& dir, std::string_view comp) {
+  hostfile r{dir.path + std::string(comp), dir.missing, nullptr};
+  if (dir.missing || comp == "." || comp == "..")
+    return r;
+  dirlist* d = listdir(dir.path);
+  if (!d)
+    return r;
+  auto it = d->byname.find(comp);
+  if (it == d->byname.end()) {
+    it = d->bylower.find(asciilower(comp));
+    if (it == d->bylower.end()) {
+      r.missing = true;
+      return r;
+    }
+    r.path = dir.path + d->entries[it->second].name;
   }
-  return p;
+  r.entry = &d->entries[it->second];
+  return r;
 }
 
-std::unordered_map<std::string, std::string> dirmaps;
+std::unordered_map<std::string, hostfile> dirmaps;
 
 // Maps a directory text (drive gone, separators already '/', ending in '/'
 // or empty) to its host form, remembering every prefix.
-const std::string& mapdir(const std::string& d) {
+const hostfile& mapdir(const std::string& d) {
   auto it = dirmaps.find(d);
   if (it != dirmaps.end())
     return it->second;
-  std::string r;
+  hostfile r;
   if (d.empty() || d == "/") {
-    r = d;
+    r.path = d;
   } else {
     size_t end = d.size() - 1;  // the trailing '/'
     size_t cut = d.rfind('/', end - 1);
     std::string parent = cut == std::string::npos ? std::string() : d.substr(0, cut + 1);
     std::string comp = d.substr(parent.size(), end - parent.size());
-    const std::string& hp = mapdir(parent);
+    const hostfile& hp = mapdir(parent);
     r = comp.empty() ? hp : mapcomponent(hp, comp);
-    r.push_back('/');
+    r.path.push_back('/');
+    r.entry = nullptr;
   }
   return dirmaps.emplace(d, std::move(r)).first->second;
 }
@@ -73,17 +81,20 @@ readstatus readfd(int fd, std::string& out) {
       out.clear();
       return readstatus::cantread;
     }
-    if (n == 0) {
+    // A regular file gives less than asked only at its end, which spares
+    // the read that would return nothing.
+    bool short_ = size_t(n) < out.size() - len;
+    len += size_t(n);
+    if (n == 0 || short_) {
       out.resize(len);
       return readstatus::ok;
     }
-    len += size_t(n);
   }
 }
 
 }  // namespace
 
-std::string hostpath(std::string_view path) {
+hostfile mapfile(std::string_view path) {
   if (hasdrive(path))
     path.remove_prefix(2);
   std::string p(path);
@@ -93,10 +104,14 @@ std::string hostpath(std::string_view path) {
   size_t cut = p.rfind('/');
   std::string dir = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
   std::string_view last = std::string_view(p).substr(dir.size());
-  const std::string& hd = mapdir(dir);
+  const hostfile& hd = mapdir(dir);
   if (last.empty())
     return hd;
   return mapcomponent(hd, last);
+}
+
+std::string hostpath(std::string_view path) {
+  return mapfile(path).path;
 }
 
 // Opens without blocking so that a FIFO cannot hang the run; only regular
@@ -133,8 +148,14 @@ void dostext(std::string& text) {
   text.resize(size_t(w - text.data()));
 }
 
+// A listed regular file or directory exists; links and entries of unknown
+// kind are asked about, so that a dangling link does not.
 bool hostexists(const char* path) {
-  std::string hp = hostpath(path);
+  hostfile f = mapfile(path);
+  if (f.missing)
+    return false;
+  if (f.entry && (f.entry->type == DT_REG || f.entry->type == DT_DIR))
+    return true;
   struct stat st;
-  return stat(hp.empty() ? "" : hp.c_str(), &st) == 0;
+  return stat(f.path.c_str(), &st) == 0;
 }

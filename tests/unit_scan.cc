@@ -46,11 +46,20 @@ struct plainscanner {
     ASSERT_LE(depth, maxdepth) << path;
     std::string text;
     ASSERT_EQ(readtext(path.c_str(), text), readstatus::ok) << path;
+    // Line pieces as a 200-byte fgets buffer gives them, each examined up
+    // to its first NUL.
     std::vector<std::string> found;
-    eachinclude(text, [&](std::string_view name, bool quoted) {
-      if (auto f = isinclude(name, quoted))
-        found.push_back(*f);
-    });
+    for (size_t p = 0; p < text.size();) {
+      size_t lf = text.find('\n', p);
+      size_t next = std::min({lf == std::string::npos ? text.size() : lf + 1, p + piecemax, text.size()});
+      std::string piece = text.substr(p, next - p).c_str();
+      std::string_view name;
+      bool quoted;
+      if (::isinclude(piece, name, quoted))
+        if (auto f = isinclude(name, quoted))
+          found.push_back(*f);
+      p = next;
+    }
     // Lookups do not depend on what has been listed, so finding them all
     // first and following them after is the same walk.
     for (const std::string& f : found) {
@@ -114,10 +123,19 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
       const std::string& d = dirs[pick(dirs.size())];
       std::string name = spell(g + "/" + d, h);
       bool quoted = pick(3) != 0;
-      s += quoted ? "#include \"" + name + "\"" : "#include <" + name + ">";
+      // Now and then a line that runs into the next piece, so that a
+      // directive may begin one, and lines with '#' that are not includes.
+      if (pick(6) == 0)
+        s += std::string(piecemax - 3 - pick(6), pick(2) ? ' ' : 'x');
+      if (pick(8) == 0)
+        s += "# define X 1 /* # */ #";
+      if (pick(10) == 0)
+        s += std::string("\0", 1);
+      s += pick(2) ? "#" : "  #\t";
+      s += quoted ? "include \"" + name + "\"" : "include <" + name + ">";
       s += pick(4) == 0 ? "\r\n" : "\n";
       if (pick(5) == 0)
-        s += "int x;\n";
+        s += "int x; # \n";
     }
     return s;
   };
@@ -170,7 +188,7 @@ TEST(CachedScanner, ListsWhatThePlainAlgorithmLists) {
   }
   listclear(incpath);
   srcdir.reset();
-  EXPECT_GT(listed, 500u);  // the trees do reach their headers
+  EXPECT_GT(listed, 300u);  // the trees do reach their headers
   ASSERT_EQ(chdir(old), 0);
   free(old);
 }
