@@ -18,10 +18,6 @@ namespace {
 
 constexpr int32_t unknown = -2;
 
-struct includeline {
-  uint32_t name;
-  bool quoted;
-};
 
 struct fileinfo {
   readstatus status;
@@ -33,10 +29,16 @@ struct fileinfo {
 // same for every source), and beside the source last asked about.
 struct nameinfo {
   std::string text;
+  uint32_t id;
   found* inc = nullptr;
   bool incknown = false;
   uint32_t lastdir = UINT32_MAX;
   found* lastbeside = nullptr;
+};
+
+struct includeline {
+  nameinfo* name;
+  bool quoted;
 };
 
 std::deque<found> paths;
@@ -50,7 +52,7 @@ std::vector<includeline> lines;
 std::unordered_map<std::string, int32_t> filebyhost;
 
 std::deque<nameinfo> names;
-std::unordered_map<std::string_view, uint32_t> namebytext;
+std::unordered_map<std::string_view, nameinfo*> namebytext;
 
 std::deque<std::optional<std::string>> dirs{std::nullopt};
 std::unordered_map<std::string, uint32_t> dirbytext;
@@ -73,15 +75,15 @@ found* intern(std::string_view text) {
   return &f;
 }
 
-uint32_t nameid(std::string_view text) {
+nameinfo* nameof(std::string_view text) {
   auto it = namebytext.find(text);
   if (it != namebytext.end())
     return it->second;
   nameinfo& n = names.emplace_back();
   n.text = text;
-  uint32_t id = uint32_t(names.size() - 1);
-  namebytext.emplace(n.text, id);
-  return id;
+  n.id = uint32_t(names.size() - 1);
+  namebytext.emplace(n.text, &n);
+  return &n;
 }
 
 uint32_t dirid(const std::optional<std::string>& dir) {
@@ -98,9 +100,9 @@ found* lookup(const std::optional<std::string>& dir, std::string_view name) {
   return hostexists(p.c_str()) ? intern(p) : nullptr;
 }
 
-found* besidesource(nameinfo& n, uint32_t id) {
+found* besidesource(nameinfo& n) {
   if (n.lastdir != curdir) {
-    uint64_t key = uint64_t(curdir) << 32 | id;
+    uint64_t key = uint64_t(curdir) << 32 | n.id;
     auto [at, fresh] = besidebydir.try_emplace(key, nullptr);
     if (fresh)
       at->second = lookup(dirs[curdir], n.text);
@@ -123,8 +125,8 @@ found* inincpath(nameinfo& n) {
 // never beside the file that holds the line, then in the -i directories;
 // angle names in the -i directories only.
 found* resolve(includeline l) {
-  nameinfo& n = names[l.name];
-  found* f = l.quoted ? besidesource(n, l.name) : nullptr;
+  nameinfo& n = *l.name;
+  found* f = l.quoted ? besidesource(n) : nullptr;
   if (!f)
     f = inincpath(n);
   if (!f && complete)
@@ -137,11 +139,11 @@ const fileinfo& load(found* f) {
     std::string host = hostpath(f->text);
     auto [at, fresh] = filebyhost.try_emplace(std::move(host), int32_t(files.size()));
     if (fresh) {
-      std::string text;
+      static std::string text;
       fileinfo fi{readtext(f->text.c_str(), text), uint32_t(lines.size()), 0};
       if (fi.status == readstatus::ok)
         eachinclude(text, [&](std::string_view name, bool quoted) {
-          lines.push_back({nameid(name), quoted});
+          lines.push_back({nameof(name), quoted});
         });
       fi.count = uint32_t(lines.size() - fi.first);
       files.push_back(fi);

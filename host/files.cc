@@ -137,14 +137,19 @@ readstatus readtext(const char* path, std::string& out) {
 void dostext(std::string& text) {
   if (const void* z = memchr(text.data(), 26, text.size()))
     text.resize(size_t(static_cast<const char*>(z) - text.data()));
-  char* p = static_cast<char*>(memchr(text.data(), '\r', text.size()));
-  if (!p)
+  char* w = static_cast<char*>(memchr(text.data(), '\r', text.size()));
+  if (!w)
     return;
   char* end = text.data() + text.size();
-  char* w = p;
-  for (; p < end; p++)
-    if (*p != '\r')
-      *w++ = *p;
+  for (char* r = w + 1; r < end;) {
+    char* cr = static_cast<char*>(memchr(r, '\r', size_t(end - r)));
+    size_t n = size_t((cr ? cr : end) - r);
+    memmove(w, r, n);
+    w += n;
+    if (!cr)
+      break;
+    r = cr + 1;
+  }
   text.resize(size_t(w - text.data()));
 }
 
