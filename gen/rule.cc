@@ -19,11 +19,14 @@ constexpr long tabwidth = 8;
 void putword(std::string_view word) {
   long n = long(word.size()) + 1;
   column += n;
-  if (column >= width) {
-    outwrite("\\\n\t");
+  bool brk = column >= width;
+  if (brk)
     column = n + tabwidth;
+  char* p = outspace(word.size() + (brk ? 4 : 1));
+  if (brk) {
+    memcpy(p, "\\\n\t", 3);
+    p += 3;
   }
-  char* p = outspace(word.size() + 1);
   memcpy(p, word.data(), word.size());
   if (unixsep)
     for (size_t i = 0; i < word.size(); i++)

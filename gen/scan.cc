@@ -63,16 +63,25 @@ found* intern(std::string_view text) {
   auto it = pathbytext.find(text);
   if (it != pathbytext.end())
     return it->second;
-  found& f = paths.emplace_back(found{std::string(text), -1, -1});
-  std::string form;
-  if (hostabs(f.text, form)) {
-    auto [at, fresh] = samebyform.try_emplace(std::move(form), int32_t(listedin.size()));
-    if (fresh)
-      listedin.push_back(0);
-    f.same = at->second;
-  }
+  found& f = paths.emplace_back(found{std::string(text), unknown, -1});
   pathbytext.emplace(f.text, &f);
   return &f;
+}
+
+// Only a file found through an include line is ever compared, so a source
+// that no header includes never needs its absolute form.
+int32_t sameof(found* f) {
+  if (f->same == unknown) {
+    f->same = -1;
+    std::string form;
+    if (hostabs(f->text, form)) {
+      auto [at, fresh] = samebyform.try_emplace(std::move(form), int32_t(listedin.size()));
+      if (fresh)
+        listedin.push_back(0);
+      f->same = at->second;
+    }
+  }
+  return f->same;
 }
 
 nameinfo* nameof(std::string_view text) {
@@ -167,10 +176,10 @@ void scan(found* f, int depth) {
     found* g = resolve(lines[i]);
     if (!g)
       continue;
-    if (g->same >= 0) {
-      if (listedin[size_t(g->same)] == cursource)
+    if (int32_t same = sameof(g); same >= 0) {
+      if (listedin[size_t(same)] == cursource)
         continue;
-      listedin[size_t(g->same)] = cursource;
+      listedin[size_t(same)] = cursource;
     }
     deps.push_back(g);
     scan(g, depth + 1);

@@ -10,7 +10,8 @@
 // as makepath built it.
 struct found {
   std::string text;
-  int32_t same;  // files with equal absolute forms share this; -1 if none
+  int32_t same;  // files with equal absolute forms share this; -1 if they
+                 // have none, -2 until first asked
   int32_t file;  // index of the file's include lines; -1 until read
 };
 

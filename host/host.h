@@ -11,7 +11,18 @@
 
 // Process and output.
 void hostinit();
-char* outspace(size_t n);
+// Room for n bytes of standard output, written when the buffer is full or
+// flushed. The buffer is run-wide, like the stream it stands for.
+extern char* outnext;
+extern char* outend;
+char* outgrow(size_t n);
+inline char* outspace(size_t n) {
+  if (size_t(outend - outnext) < n)
+    return outgrow(n);
+  char* p = outnext;
+  outnext += n;
+  return p;
+}
 void outwrite(std::string_view s);
 bool outflush();
 void outfinish();

@@ -4,16 +4,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+char* outnext;
+char* outend;
 
 namespace {
 
 constexpr size_t outcap = size_t(1) << 20;
 std::vector<char> outbuf;
-size_t outlen;
 bool outbroken;
+
+size_t outlen() {
+  return outbuf.empty() ? 0 : size_t(outnext - outbuf.data());
+}
+
+void outreset() {
+  outnext = outbuf.data();
+  outend = outnext + outbuf.size();
+}
 
 bool writeall(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -31,7 +43,7 @@ bool writeall(int fd, const char* p, size_t n) {
 
 [[noreturn]] void writefailed() {
   outbroken = true;
-  outlen = 0;
+  outreset();
   static const char msg[] = "Imposible escribir la salida\n";
   writeall(2, msg, sizeof msg - 1);
   hostexit(1);
@@ -55,28 +67,26 @@ void hostinit() {
 }
 
 bool outflush() {
+  size_t n = outlen();
+  outreset();
   if (outbroken)
     return false;
-  if (outlen > 0 && !writeall(1, outbuf.data(), outlen)) {
+  if (n > 0 && !writeall(1, outbuf.data(), n)) {
     outbroken = true;
-    outlen = 0;
     return false;
   }
-  outlen = 0;
   return true;
 }
 
-char* outspace(size_t n) {
-  if (outbuf.size() < outcap)
-    outbuf.resize(outcap);
-  if (outbuf.size() - outlen < n) {
-    if (!outflush())
-      writefailed();
-    if (outbuf.size() < n)
-      outbuf.resize(n);
+char* outgrow(size_t n) {
+  if (!outflush())
+    writefailed();
+  if (outbuf.size() < std::max(n, outcap)) {
+    outbuf.resize(std::max(n, outcap));
+    outreset();
   }
-  char* p = outbuf.data() + outlen;
-  outlen += n;
+  char* p = outnext;
+  outnext += n;
   return p;
 }
 
@@ -86,11 +96,11 @@ void outwrite(std::string_view s) {
 }
 
 std::string_view outpending() {
-  return std::string_view(outbuf.data(), outlen);
+  return std::string_view(outbuf.data(), outlen());
 }
 
 void outdiscard() {
-  outlen = 0;
+  outreset();
 }
 
 void outfinish() {
