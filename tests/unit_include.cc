@@ -1,0 +1,123 @@
+// Recognising include lines, and cutting a text into the line pieces that
+// are examined one by one.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "gen/include.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct linecase {
+  std::string line;
+  std::optional<std::string> name;  // none: not an include line
+  bool quoted = true;
+};
+
+TEST(IsInclude, Table) {
+  const linecase cases[] = {
+      {"#include \"a.h\"\n", "a.h"},
+      {"#include <a.h>\n", "a.h", false},
+      {"#include \"a.h\"", "a.h"},
+      {" \t#  include \t \"a.h\" /* trailing comment */\n", "a.h"},
+      {"\t\v\f\r #\t\v\f\r include\t\v\f\r <a.h>", "a.h", false},
+      {"\n#include <a.h>", "a.h", false},  // LF is a blank like any other
+      {"#include\"a.h\"", "a.h"},
+      {"#include<a.h>", "a.h", false},
+      {"#include \"inc\\Defs.H\"", "inc\\Defs.H"},  // as written
+      {"#include \"a>b.h\"", "a>b.h"},
+      {"#include <a\"b.h>", "a\"b.h", false},
+      {"#include \"a.h\" \"b.h\"", "a.h"},
+      {"#include <a.h> <b.h>", "a.h", false},
+      {"#include \"\"", ""},
+      {"#include <>", "", false},
+      {"#include \"a b.h\"", "a b.h"},
+      {"#include \"\xC4.h\"", "\xC4.h"},
+      {"#INCLUDE \"a.h\"", std::nullopt},
+      {"#Include \"a.h\"", std::nullopt},
+      {"#include a.h", std::nullopt},
+      {"#include <a.h", std::nullopt},
+      {"#include \"a.h", std::nullopt},
+      {"#include <a.h\"", std::nullopt},
+      {"#include \"a.h>", std::nullopt},
+      {"#include", std::nullopt},
+      {"#include ", std::nullopt},
+      {"#includes <a.h>", std::nullopt},
+      {"#include_next <a.h>", std::nullopt},
+      {"#includ <a.h>", std::nullopt},
+      {"#define X\n#include <a.h>", std::nullopt},
+      {"x #include <a.h>", std::nullopt},
+      {"/* */ #include <a.h>", std::nullopt},
+      {"##include <a.h>", std::nullopt},
+      {"#include HEADER", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"#", std::nullopt},
+      // Bytes of 128 and more are never blanks (0xA0 is a no-break space in
+      // Latin-1, 0x85 a next line).
+      {"\xA0#include <a.h>", std::nullopt},
+      {"#\x85include <a.h>", std::nullopt},
+      {"#include\xA0<a.h>", std::nullopt},
+      // The piece ends at its first NUL.
+      {"#include \"a\0b.h\""s, std::nullopt},
+      {"#include <a.h>\0junk"s, "a.h", false},
+      {"\0#include <a.h>"s, std::nullopt},
+  };
+  for (const linecase& c : cases) {
+    std::string_view name;
+    bool quoted = !c.quoted;
+    bool yes = isinclude(c.line, name, quoted);
+    std::optional<std::string> got;
+    if (yes)
+      got = std::string(name);
+    EXPECT_EQ(got, c.name) << testing::PrintToString(c.line);
+    if (yes && c.name) {
+      EXPECT_EQ(quoted, c.quoted) << testing::PrintToString(c.line);
+    }
+  }
+}
+
+std::vector<std::string> includes(const std::string& text) {
+  std::vector<std::string> r;
+  eachinclude(text, [&](std::string_view name, bool quoted) {
+    r.push_back((quoted ? "\"" : "<") + std::string(name));
+  });
+  return r;
+}
+
+TEST(EachInclude, PiecesOfAtMost199Bytes) {
+  const std::string x198(198, 'x'), x199(199, 'x');
+  const std::string dq = "#include \"a.h\"\n";
+  struct piececase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const piececase cases[] = {
+      {"lines", "#include \"a.h\"\nint x;\n#include <b.h>\n", {"\"a.h", "<b.h"}},
+      {"adjacent lines", "#include <a.h>\n#include <b.h>\n", {"<a.h", "<b.h"}},
+      {"a '#' inside lines", "#include <a.h>\nx = y # z;\n#define S(x) #x\n#include \"b#.h\"\n#include <c.h>\n",
+       {"<a.h", "\"b#.h", "<c.h"}},
+      {"no final newline", "int x;\n#include <b.h>", {"<b.h"}},
+      {"empty", "", {}},
+      {"directive begins the second piece", x199 + dq, {"\"a.h"}},
+      {"directive cut by the boundary", x198 + dq, {}},
+      {"199 bytes and its newline: the newline is a piece of its own", x199 + "\n" + dq, {"\"a.h"}},
+      {"198 bytes and the newline make one piece", x198 + "\n" + dq, {"\"a.h"}},
+      {"a '#' later in a piece", x199 + "xx" + dq, {}},
+      {"a '#' in the first piece, the directive in the second", "x#" + std::string(197, 'x') + dq, {"\"a.h"}},
+      {"third piece", x199 + x199 + dq + x199 + " " + dq, {"\"a.h", "\"a.h"}},
+      {"name closed past the boundary", "#include \"" + std::string(189, 'n') + "\"\n", {}},
+      {"name closed at byte 199", "#include \"" + std::string(188, 'n') + "\"\n",
+       {"\"" + std::string(188, 'n')}},
+      {"a NUL does not end the piece", "x\0"s + std::string(197, 'y') + dq, {"\"a.h"}},
+      {"a NUL ends what is examined", "#include <a.h>\n\0#include <b.h>\n#include <c.h>\n"s, {"<a.h", "<c.h"}},
+      {"blank line pieces", "\n\n\n#include <a.h>\n\n", {"<a.h"}},
+  };
+  for (const piececase& c : cases)
+    EXPECT_EQ(includes(c.text), c.want) << c.what;
+}
+
+}  // namespace
