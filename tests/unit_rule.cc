@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "gen/rule.h"
+#include "gen/scan.h"
 #include "gen/settings.h"
 #include "host/host.h"
+#include "lib/strlist.h"
 
 namespace {
 
@@ -61,6 +63,78 @@ TEST(PutWord, UnixSeparators) {
 TEST(PutWord, WordLongerThan32KiB) {
   std::string w(40000, 'w');
   EXPECT_EQ(written({"t:", w}), "t: \\\n\t" + w + " ");
+}
+
+std::vector<std::string> texts(const strlist& l) {
+  std::vector<std::string> v;
+  for (strnode* n = l.head; n; n = n->next)
+    v.push_back(n->text);
+  return v;
+}
+
+std::string taken() {
+  std::string s(outpending());
+  outdiscard();
+  return s;
+}
+
+// The writer's settings back to their initial values.
+class Writer : public testing::Test {
+ protected:
+  void SetUp() override { outdiscard(); }
+  void TearDown() override {
+    outdiscard();
+    tformat = "%s.obj";
+    allname = varname = nullptr;
+    withsrc = unixsep = false;
+    listclear(objects);
+    deps.clear();
+  }
+};
+
+TEST_F(Writer, TargetsEnterTheObjectListOnlyForASummary) {
+  putrule("a.c");
+  EXPECT_EQ(objects.head, nullptr);
+  allname = "A";
+  putrule("dir\\b.c");
+  allname = nullptr;
+  varname = "V";
+  tformat = "%s.o";
+  putrule("c.c");
+  EXPECT_EQ(taken(), "a.obj: \ndir\\b.obj: \nc.o: \n");
+  EXPECT_EQ(texts(objects), (std::vector<std::string>{"dir\\b.obj", "c.o"}));
+  putsummary("V", " =");
+  putsummary("A", ":");
+  EXPECT_EQ(taken(), "V = dir\\b.obj c.o \nA: dir\\b.obj c.o \n");
+}
+
+TEST_F(Writer, SourceThenDependenciesInOrder) {
+  found defs{"inc\\defs.h", -1, -1}, io{"sys\\io.h", -1, -1};
+  deps = {&defs, &io};
+  putrule("main.c");
+  withsrc = true;
+  putrule("src\\main.c");
+  unixsep = true;
+  putrule("src\\main.c");
+  EXPECT_EQ(taken(),
+            "main.obj: inc\\defs.h sys\\io.h \n"
+            "src\\main.obj: src\\main.c inc\\defs.h sys\\io.h \n"
+            "src/main.obj: src/main.c inc/defs.h sys/io.h \n");
+}
+
+// A rule or a summary starts its own count, whatever the line before used.
+TEST_F(Writer, EveryLineCountsFromZero) {
+  putword();
+  putword(std::string(70, 'x'));
+  outdiscard();
+  allname = "A";
+  putrule("a.c");
+  EXPECT_EQ(taken(), "a.obj: \n");
+  putword(std::string(70, 'x'));
+  outdiscard();
+  putsummary("A", ":");
+  EXPECT_EQ(taken(), "A: a.obj \n");
+  EXPECT_EQ(column, 9);
 }
 
 TEST(Stem, CutsTheLastExtensionOfTheName) {
