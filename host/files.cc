@@ -1,5 +1,6 @@
 // Mapping zarn paths to host paths, reading files and testing existence.
 #include "host/dircache.h"
+#include "host/fault.h"
 #include "host/host.h"
 
 #include <cerrno>
@@ -74,7 +75,7 @@ readstatus readfd(int fd, std::string& out) {
   for (;;) {
     if (len == out.size())
       out.resize(out.size() * 2);
-    ssize_t n = read(fd, out.data() + len, out.size() - len);
+    ssize_t n = readfails() ? -1 : read(fd, out.data() + len, out.size() - len);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -118,7 +119,7 @@ std::string hostpath(std::string_view path) {
 // files count as openable.
 readstatus readplain(const char* path, std::string& out) {
   std::string hp = hostpath(path);
-  int fd = open(hp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openfails() ? -1 : open(hp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return readstatus::cantopen;
   readstatus r = readfd(fd, out);

@@ -1,4 +1,5 @@
 // Buffered standard output, messages and process exit.
+#include "host/fault.h"
 #include "host/host.h"
 
 #include <cerrno>
@@ -115,6 +116,14 @@ void hostfail(const char* fmt, va_list ap) {
   hostexit(1);
 }
 
+#ifdef ZARN_FUZZ
+void (*exithook)(int status);
+#endif
+
 void hostexit(int status) {
+#ifdef ZARN_FUZZ
+  if (exithook)
+    exithook(status);
+#endif
   _exit(status);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/fault.h"
 #include "host/host.h"
 
 void fatal(const char* fmt, ...) {
@@ -14,7 +15,7 @@ void fatal(const char* fmt, ...) {
 }
 
 void* domalloc(size_t size) {
-  void* p = malloc(size ? size : 1);
+  void* p = allocfails() ? nullptr : malloc(size ? size : 1);
   if (!p)
     fatal("domalloc: memoria insuficiente");
   return p;
@@ -23,14 +24,14 @@ void* domalloc(size_t size) {
 void* docalloc(size_t count, size_t size) {
   if (count == 0 || size == 0)
     count = size = 1;
-  void* p = calloc(count, size);
+  void* p = allocfails() ? nullptr : calloc(count, size);
   if (!p)
     fatal("docalloc: memoria insuficiente");
   return p;
 }
 
 char* dodup(const char* text) {
-  char* p = strdup(text);
+  char* p = allocfails() ? nullptr : strdup(text);
   if (!p)
     fatal("dodup: memoria insuficiente");
   return p;
