@@ -1,0 +1,345 @@
+// Faults around a run: output that cannot be written, memory that runs
+// out, opens and reads that fail (for real and injected one by one through
+// zarn_faulty), and the resources a run holds.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/tree.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_SANITIZED
+#endif
+#endif
+#ifdef __SANITIZE_ADDRESS__
+#define ZARN_SANITIZED
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string nowrite = "Imposible escribir la salida\n";
+
+std::string inc(const std::string& name) {
+  return "#include \"" + name + "\"\n";
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; i++)
+    r += s;
+  return r;
+}
+
+std::string readfd(int fd) {
+  std::string s;
+  char buf[65536];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    s.append(buf, size_t(n));
+  return s;
+}
+
+// Runs a program from the tree's directory with its output and errors in
+// temporary files, after setup has run in the child (limits, signals,
+// descriptors). ru receives the child's resource use.
+result spawn(const tree& t, std::vector<std::string> argv, const std::function<void()>& setup = {},
+             struct rusage* ru = nullptr) {
+  FILE* out = tmpfile();
+  FILE* err = tmpfile();
+  std::vector<char*> av;
+  for (std::string& a : argv)
+    av.push_back(a.data());
+  av.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    signal(SIGPIPE, SIG_DFL);
+    if (setup)
+      setup();
+    if (chdir(t.dir().c_str()) != 0)
+      _exit(127);
+    setenv("PWD", t.dir().c_str(), 1);
+    execvp(av[0], av.data());
+    _exit(127);
+  }
+  int st = 0;
+  struct rusage use;
+  while (wait4(pid, &st, 0, &use) < 0 && errno == EINTR) {
+  }
+  if (ru)
+    *ru = use;
+  result r{readfd(fileno(out)), readfd(fileno(err)),
+           WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
+  fclose(out);
+  fclose(err);
+  return r;
+}
+
+std::vector<std::string> zarn(std::vector<std::string> args) {
+  args.insert(args.begin(), zarnbinary());
+  return args;
+}
+
+void limit(int resource, rlim_t n) {
+  struct rlimit rl{n, n};
+  setrlimit(resource, &rl);
+}
+
+const char* faultybinary() {
+#ifdef ZARN_FAULTY_BIN
+  return ZARN_FAULTY_BIN;
+#else
+  return "zarn_faulty";
+#endif
+}
+
+// A run that touches every part: a response file, a wildcard, sources in
+// two directories, DOS text, headers found beside the source, in the
+// include path and through two spellings, a missing one, summary lines.
+void writerun(tree& t) {
+  t.write("lista", "-s -a ALL -v OBJS -i inc\r\n*.c sub\\d.c\r\n");
+  t.write("a.c", inc("defs.h") + "#include <io.h>\n" + inc("missing.h"));
+  t.write("B.C", "#include \"INC\\Defs.h\"\r\n#include \"loc.h\"\r\n\x1a#include \"gone.h\"\n");
+  t.write("loc.h", inc("inc/io.h"));
+  t.write("inc/DEFS.H", "#include <io.h>\n" + repeat("/* filler */\n", 1000));
+  t.write("inc/io.h", "");
+  t.write("sub/d.c", inc("loc.h") + "#include <defs.h>\n");
+  t.write("sub/loc.h", "");
+}
+
+struct faultmode {
+  const char* kind;
+  bool onward;
+};
+
+void PrintTo(const faultmode& m, std::ostream* os) {
+  *os << m.kind << (m.onward ? "_onward" : "_once");
+}
+
+class Injected : public testing::TestWithParam<faultmode> {};
+
+// Allocation (or open, or read) number N fails, for N = 1, 2, ... until a
+// run completes: every run before ends with status 1, the one message of
+// the helper concerned and the rules written so far; the run that completes
+// gives the normal output.
+TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
+  const faultmode m = GetParam();
+  tree t;
+  writerun(t);
+  const std::vector<std::string> args{"@lista"};
+  result normal = t.run(args);
+  ASSERT_EQ(normal.status, 0) << normal;
+  ASSERT_EQ(t.runprogram(faultybinary(), args), normal);
+
+  std::set<std::string> messages;
+  if (m.kind == std::string("alloc")) {
+    for (const char* helper : {"domalloc", "docalloc", "dodup"})
+      messages.insert(std::string(helper) + ": memoria insuficiente\n");
+  } else {
+    const char* verb = m.kind == std::string("open") ? "abrir" : "leer";
+    messages.insert(std::string("fileargs: imposible ") + verb + " lista\n");
+    for (const char* file : {"a.c", "b.c", "sub\\d.c", "inc\\defs.h", "inc\\io.h", "loc.h", "inc/io.h",
+                             "INC\\Defs.h", "sub\\loc.h"})
+      messages.insert(std::string("Imposible ") + verb + " \"" + file + "\"\n");
+  }
+  int failed = 0;
+  for (int n = 1;; n++) {
+    ASSERT_LT(n, 100000) << "no run completed";
+    std::string plan = "ZARN_FAULT=" + std::string(m.kind) + "=" + std::to_string(n) + (m.onward ? "+" : "");
+    std::vector<std::string> argv{plan, faultybinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    result r = t.runprogram("/usr/bin/env", argv);
+    if (r.status == 0) {
+      EXPECT_EQ(r, normal) << plan;
+      break;
+    }
+    failed++;
+    EXPECT_EQ(r.status, 1) << plan << " " << r;
+    EXPECT_TRUE(messages.count(r.err)) << plan << " " << r;
+    EXPECT_EQ(r.out, normal.out.substr(0, r.out.size())) << plan;
+    if (testing::Test::HasFailure())
+      break;
+  }
+  EXPECT_GT(failed, 0);
+  RecordProperty("failures_injected", failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Injected,
+                         testing::Values(faultmode{"alloc", false}, faultmode{"alloc", true},
+                                         faultmode{"open", false}, faultmode{"open", true},
+                                         faultmode{"read", false}, faultmode{"read", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.kind) + (info.param.onward ? "_onward" : "_once");
+                         });
+
+// A header that is there when it is looked up and gone when it is opened
+// (the second open of the run fails as if it had been removed).
+TEST(Injected, HeaderGoneBeforeItsOpen) {
+  tree t;
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  EXPECT_EQ(t.runprogram("/usr/bin/env", {"ZARN_FAULT=open=2", faultybinary(), "-s", "a.c"}),
+            (result{"", "Imposible abrir \"x.h\"\n", 1}));
+}
+
+// memcheck finds nothing wrong in a few runs through every part, failing
+// ones included, and they give what they give without it.
+TEST(Valgrind, MemcheckClean) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "built with sanitizers";
+#endif
+  if (system("valgrind --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "valgrind is not installed";
+  tree t;
+  writerun(t);
+  t.write("many", repeat("a.c\n", 100000));
+  const stdoutmode full{stdoutmode::file, "/dev/full"};
+  const std::pair<std::vector<std::string>, stdoutmode> runs[] = {
+      {{"@lista"}, {}},          {{"-c", "@lista"}, {}},  {{"-h"}, {}},
+      {{"-x"}, {}},              {{"a.c", "nosuch.c"}, {}}, {{"@lista"}, full},
+      {{"-t", "%d", "a.c"}, {}}, {{"@many"}, full},
+  };
+  for (const auto& [args, out] : runs) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::vector<std::string> argv{"valgrind", "-q", "--error-exitcode=99", "--leak-check=no", zarnbinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(t.runprogram("/usr/bin/env", argv, "", out), t.run(args, "", out));
+  }
+}
+
+// The output fails at the final flush when it is small, and in the middle
+// of the run when it outgrows the buffer: the missing source at the end of
+// the long run is never reached. A run that fails for its own reason says
+// only that.
+TEST(Output, CannotBeWritten) {
+  tree t;
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  t.write("many", repeat("a.c\n", 100000) + "missing.c\n");
+  const stdoutmode full{stdoutmode::file, "/dev/full"};
+  const stdoutmode closed{stdoutmode::closed, ""};
+  const result failed{"", nowrite, 1};
+  const result missing{"", "Imposible abrir \"missing.c\"\n", 1};
+  for (const stdoutmode& m : {full, closed}) {
+    SCOPED_TRACE(m.kind);
+    EXPECT_EQ(t.run({"a.c"}, "", m), failed);
+    EXPECT_EQ(t.run({"-a", "ALL", "@many"}, "", m), failed);
+    EXPECT_EQ(t.run({"-h"}, "", m), failed);
+    EXPECT_EQ(t.run({"a.c", "missing.c"}, "", m), missing);
+  }
+  // The same runs with the output going somewhere succeed as far as they go.
+  result r = t.run({"-a", "ALL", "@many"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, missing.err);
+  EXPECT_EQ(r.out, repeat("a.obj: x.h \n", 100000));
+}
+
+// A pipe whose reader has gone: SIGPIPE ends the run, and where it is
+// ignored the write error does. Never status 0.
+TEST(Output, ReaderGone) {
+  tree t;
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  t.write("many", repeat("a.c\n", 100000));
+  for (bool ignored : {false, true}) {
+    for (const char* arg : {"a.c", "@many"}) {
+      SCOPED_TRACE(std::string(arg) + (ignored ? " SIGPIPE ignored" : ""));
+      int p[2];
+      ASSERT_EQ(pipe(p), 0);
+      close(p[0]);
+      result r = spawn(t, zarn({arg}), [&] {
+        dup2(p[1], 1);
+        if (ignored)
+          signal(SIGPIPE, SIG_IGN);
+      });
+      close(p[1]);
+      const result want = ignored ? result{"", nowrite, 1} : result{"", "", 128 + SIGPIPE};
+      EXPECT_EQ(r, want);
+    }
+  }
+}
+
+// Memory that really runs out: a response file or a source larger than the
+// address space the run may have. Sanitizer builds cannot start under such
+// a limit.
+TEST(Memory, RunsOut) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "built with sanitizers";
+#endif
+  tree t;
+  t.write("big", "");
+  fs::resize_file(t.real() + "/big", rlim_t(1) << 30);  // sparse
+  for (const char* arg : {"@big", "big"}) {
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(spawn(t, zarn({arg}), [] { limit(RLIMIT_AS, rlim_t(256) << 20); }),
+              (result{"", "domalloc: memoria insuficiente\n", 1}));
+  }
+}
+
+// A response file that opens and then fails to read: /proc/self/mem fails
+// with EIO at offset 0, which is never mapped.
+TEST(Read, ResponseFileFails) {
+  tree t;
+  t.symlink("/proc/self/mem", "mem");
+  EXPECT_EQ(t.run({"-s", "@mem"}), (result{"", "fileargs: imposible leer mem\n", 1}));
+}
+
+// An include chain of 200 files needs no more descriptors than a few: each
+// file is closed before its includes are followed.
+TEST(Descriptors, DeepChainUnderASmallLimit) {
+  tree t;
+  t.write("s.c", inc("h1.h"));
+  for (int i = 1; i < 200; i++)
+    t.write("h" + std::to_string(i) + ".h", i < 199 ? inc("h" + std::to_string(i + 1) + ".h") : "");
+  result plain = t.run({"-s", "s.c"});
+  ASSERT_EQ(plain.status, 0) << plain;
+  EXPECT_EQ(spawn(t, zarn({"-s", "s.c"}), [] { limit(RLIMIT_NOFILE, 16); }), plain);
+}
+
+// Memory grows with the files and not with sources times headers: four
+// times the sources, each listing the same 400 headers, add far less than
+// the extra 1.2 million (source, header) pairs would take at even a few
+// bytes each.
+TEST(Memory, LinearInTheFiles) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "sanitizer builds hold freed memory back";
+#endif
+  auto peak = [](int sources) {
+    tree t;
+    std::string all;
+    for (int i = 0; i < 400; i++) {
+      std::string h = "h" + std::to_string(i) + ".h";
+      all += "#include <" + h + ">\n";
+      t.write("inc/" + h, "");
+    }
+    t.write("inc/all.h", all);
+    for (int i = 0; i < sources; i++)
+      t.write("src/s" + std::to_string(i) + ".c", "#include <all.h>\n");
+    struct rusage ru;
+    result r = spawn(t, zarn({"-i", "inc", "src/*.c"}), [] {
+      int fd = open("/dev/null", O_WRONLY);
+      dup2(fd, 1);
+    }, &ru);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return long(ru.ru_maxrss);  // KiB
+  };
+  long small = peak(1000), large = peak(4000);
+  RecordProperty("maxrss_1000", int(small));
+  RecordProperty("maxrss_4000", int(large));
+  EXPECT_LT(large - small, 6 * 1024) << small << " KiB for 1000 sources, " << large << " KiB for 4000";
+}
+
+}  // namespace
