@@ -9,7 +9,6 @@ import glob
 import json
 import os
 import re
-import subprocess
 import sys
 
 ORDER = ["floor", "zarn", "makedepend", "clang-scan-deps", "gcc-MM-xargs", "gcc-MM"]
@@ -70,11 +69,8 @@ def main():
                 break
     except OSError:
         pass
-    try:
-        rev = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True,
-                             text=True, cwd=os.path.dirname(outdir)).stdout.strip()
-    except OSError:
-        rev = "?"
+    revfile = os.path.join(outdir, "build", "zarn.rev")
+    rev = open(revfile).read().strip() if os.path.exists(revfile) else "?"
 
     w = []
     w.append("# zarn benchmark results\n")

@@ -38,12 +38,17 @@ if [ ${#need[@]} -gt 0 ]; then
 	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-# zarn: the default preset's configuration, built in a directory of our own
-# so a build here does not race other work in build/default.
+# zarn: the committed HEAD (not a work tree that may be half edited), with
+# the default preset's configuration, built in a directory of our own so it
+# does not race other builds in build/default.
 if [ -z "${ZARN:-}" ]; then
-	log "building zarn"
-	(cd "$root" && cmake --preset default -B "$out/build" -DZARN_TESTS=OFF >/dev/null &&
+	rev=$(git -C "$root" rev-parse --short HEAD)
+	log "building zarn at $rev"
+	rm -rf "$out/src" && mkdir -p "$out/src"
+	git -C "$root" archive HEAD | tar -x -C "$out/src"
+	(cd "$out/src" && cmake --preset default -B "$out/build" -DZARN_TESTS=OFF >/dev/null &&
 		cmake --build "$out/build" --target zarn >/dev/null)
+	echo "$rev" >"$out/build/zarn.rev"
 	ZARN=$out/build/zarn
 fi
 ZARN=$(realpath "$ZARN")
@@ -116,7 +121,7 @@ for n in "${sizes[@]}"; do
 	python3 "$here/checktree.py" "$out/$t" --expect expect.txt | tee -a "$checks" >&2
 
 	# Same sets as gcc -MM (and the same order as the tree checker's walk).
-	"$ZARN" -s $iflags @sources.rsp >zarn.d
+	"$ZARN" -s $iflags @sources.rsp >zarn.d || echo "$t: zarn exited $?" | tee -a "$checks" >&2
 	gcc_rules gcc.d $Iflags
 	{
 		printf '%s vs gcc -MM: ' "$t"
@@ -149,7 +154,7 @@ for n in "${sizes[@]}"; do
 		d=d$n
 		gentree "$out/$d" "$n" --dos
 		cd "$out/$d"
-		"$ZARN" -s $iflags @sources.rsp >zarn.d
+		"$ZARN" -s $iflags @sources.rsp >zarn.d || echo "$d: zarn exited $?" | tee -a "$checks" >&2
 		{
 			printf '%s vs %s: ' "$d" "$t"
 			(cd "$out/$t" && "$ZARN" -s $iflags @sources.rsp) >plain.d
