@@ -5,9 +5,6 @@
 
 namespace {
 
-const std::string usage =
-    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...\n";
-
 const std::string help =
     "-h:       imprime este texto\n"
     "-c:       el path de inclusion es completo\n"
@@ -23,17 +20,7 @@ const std::string help =
     "Un argumento de la forma @file indica que el archivo file contiene los\n"
     "restantes argumentos; se ignora el resto de la linea de comando\n";
 
-struct optioncase {
-  const char* name;
-  std::vector<std::string> args;
-  result want;
-};
-
-void PrintTo(const optioncase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class Options : public testing::TestWithParam<optioncase> {};
+class Options : public testing::TestWithParam<runcase> {};
 
 TEST_P(Options, Run) {
   tree t;
@@ -45,7 +32,7 @@ TEST_P(Options, Run) {
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }
 
-const optioncase optioncases[] = {
+const runcase runcases[] = {
     {"help", {"-h"}, {usage + help, "", 0}},
     {"help_stops_reading", {"-h", "-x", "a.c"}, {usage + help, "", 0}},
     {"bad_option_before_help", {"-x", "-h"}, {"", usage, 1}},
@@ -93,7 +80,7 @@ const optioncase optioncases[] = {
      {"a.y: \nB: a.y \n", "", 0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(E2E, Options, testing::ValuesIn(optioncases),
+INSTANTIATE_TEST_SUITE_P(E2E, Options, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,9 +8,6 @@
 
 namespace {
 
-const std::string usage =
-    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...\n";
-
 void writesources(tree& t) {
   t.write("a.c", "#include \"defs.h\"\n");
   t.write("b.c", "#include <io.h>\n");

@@ -8,9 +8,6 @@
 
 namespace {
 
-const std::string usage =
-    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...\n";
-
 // main.c reaches inc\defs.h with -i inc; s.c reaches sub\inc\x.h with
 // -i sub\inc; io.h is nowhere.
 void sources(tree& t) {
@@ -24,17 +21,7 @@ void sources(tree& t) {
   t.write("p%d.c", "");
 }
 
-struct rulecase {
-  const char* name;
-  std::vector<std::string> args;
-  result want;
-};
-
-void PrintTo(const rulecase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class Rules : public testing::TestWithParam<rulecase> {};
+class Rules : public testing::TestWithParam<runcase> {};
 
 TEST_P(Rules, Run) {
   tree t;
@@ -42,7 +29,7 @@ TEST_P(Rules, Run) {
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }
 
-const rulecase rulecases[] = {
+const runcase runcases[] = {
     {"source_and_deps", {"-s", "-i", "inc", "main.c"}, {"main.obj: main.c inc\\defs.h \n", "", 0}},
     {"deps_without_source", {"-i", "inc", "main.c"}, {"main.obj: inc\\defs.h \n", "", 0}},
     {"target_keeps_directory", {"dir\\main.c"}, {"dir\\main.obj: \n", "", 0}},
@@ -93,7 +80,7 @@ const rulecase rulecases[] = {
      {"a.obj: \n", "No se encuentra io.h\n", 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(E2E, Rules, testing::ValuesIn(rulecases),
+INSTANTIATE_TEST_SUITE_P(E2E, Rules, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string name(size_t length, char c) {

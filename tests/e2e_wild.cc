@@ -29,17 +29,7 @@ result run(const tree& t, const std::vector<std::string>& args) {
   return t.runprogram("/usr/bin/timeout", a);
 }
 
-struct wildcase {
-  const char* name;
-  std::vector<std::string> args;
-  result want;
-};
-
-void PrintTo(const wildcase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class Wild : public testing::TestWithParam<wildcase> {};
+class Wild : public testing::TestWithParam<runcase> {};
 
 TEST_P(Wild, Run) {
   tree t;
@@ -52,7 +42,7 @@ const std::string rootc =
 const std::string srcc =
     "src\\a.obj: src\\a.c src\\x.h \nsrc\\b.obj: src\\b.c \nsrc\\main.obj: src\\main.c \n";
 
-const wildcase wildcases[] = {
+const runcase runcases[] = {
     // Directories, hidden files, FIFOs and dangling links are left out.
     {"bare_names", {"*.c"}, {rootc, "", 0}},
     {"under_a_directory", {"src/*.c"}, {srcc, "", 0}},
@@ -89,7 +79,7 @@ const wildcase wildcases[] = {
     {"trailing_separator", {"src/"}, {"", "Imposible abrir \"src/\"\n", 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(E2E, Wild, testing::ValuesIn(wildcases),
+INSTANTIATE_TEST_SUITE_P(E2E, Wild, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,6 +20,10 @@ std::ostream& operator<<(std::ostream& os, const result& r) {
   return os << "{status " << r.status << ", out \"" << r.out << "\", err \"" << r.err << "\"}";
 }
 
+void PrintTo(const runcase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const char* zarnbinary() {
 #ifdef ZARN_BIN
   return ZARN_BIN;

@@ -2,6 +2,7 @@
 // built zarn on it and capture everything it does.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ struct result {
 };
 
 std::ostream& operator<<(std::ostream& os, const result& r);
+
+// A named run and what it must give, for tables of end-to-end cases.
+struct runcase {
+  const char* name;
+  std::vector<std::string> args;
+  result want;
+};
+
+void PrintTo(const runcase& c, std::ostream* os);
+
+// The usage line as zarn writes it, with its newline.
+inline const std::string usage =
+    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...\n";
 
 // How standard output is connected for a run.
 struct stdoutmode {
