@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -102,6 +103,11 @@ hostfile mapfile(std::string_view path) {
   for (char& c : p)
     if (c == '\\')
       c = '/';
+  // The host refuses a path this long whatever it names (a mapped path is
+  // as long as its text), and mapping its every directory could take time
+  // and memory without end.
+  if (p.size() >= PATH_MAX)
+    return hostfile{std::move(p), true, nullptr};
   size_t cut = p.rfind('/');
   std::string dir = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
   std::string_view last = std::string_view(p).substr(dir.size());
