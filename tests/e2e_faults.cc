@@ -342,4 +342,30 @@ TEST(Memory, LinearInTheFiles) {
   EXPECT_LT(large - small, 6 * 1024) << small << " KiB for 1000 sources, " << large << " KiB for 4000";
 }
 
+// Disabled: the host layer remembers the mapping of every directory prefix
+// of a path, each under its whole text, so a path of n components costs
+// memory in n squared: these 50 sources of 2,000 "./" components (200 KB
+// of response file) take some 600 MB. Mapping a component under its
+// parent's entry instead of under the whole prefix would make it linear.
+TEST(Memory, DISABLED_LinearInThePathLength) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "sanitizer builds hold freed memory back";
+#endif
+  tree t;
+  std::string lista;
+  for (int i = 0; i < 50; i++) {
+    std::string dir = "x" + std::to_string(i);
+    t.write(dir + "/a.c", "");
+    lista += dir + "/" + repeat("./", 2000) + "a.c\n";
+  }
+  t.write("lista", lista);
+  struct rusage ru;
+  result r = spawn(t, zarn({"@lista"}), [] {
+    int fd = open("/dev/null", O_WRONLY);
+    dup2(fd, 1);
+  }, &ru);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(ru.ru_maxrss, 32 * 1024) << "KiB";
+}
+
 }  // namespace
