@@ -1,6 +1,7 @@
 // Directory listings, read once per directory for the run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,9 +21,30 @@ struct dirlist {
   std::unordered_map<std::string_view, size_t> bylower;  // first in byte order
 };
 
-// The listing of a host directory ("" is the current one), or null when it
-// cannot be read.
-dirlist* listdir(const std::string& dir);
+// A directory as zarn names it, mapped to the host one component at a
+// time. Each node keeps only its own component, so that a path of many
+// components costs memory in its length, not in the square of it.
+struct dirnode {
+  dirnode* parent = nullptr;
+  std::string name;      // the host's name for this component
+  bool missing = false;  // known not to exist
+  bool listed = false;
+  std::unique_ptr<dirlist> list;
+  std::unordered_map<std::string, std::unique_ptr<dirnode>> children;  // by the component as written
+
+  // The host path: empty for the current directory, else ending in '/'.
+  std::string path() const;
+};
+
+// A zarn path as the host writes it: drive gone, '\\' turned into '/'.
+std::string hosttext(std::string_view path);
+
+// The node of a directory text (drive gone, '/' separators, ending in '/'
+// or empty for the current directory).
+dirnode* mapdir(std::string_view dir);
+
+// The listing of a directory, read once, or null when it cannot be read.
+dirlist* listdir(dirnode* dir);
 
 std::string asciilower(std::string_view s);
 

@@ -3,6 +3,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr size_t none = size_t(-1);
-std::unordered_map<std::string, std::unique_ptr<dirlist>> listings;
 
 bool haswild(std::string_view s) {
   return s.find_first_of("*?") != std::string_view::npos;
@@ -70,35 +70,37 @@ std::string asciilower(std::string_view s) {
   return r;
 }
 
-dirlist* listdir(const std::string& dir) {
-  auto it = listings.find(dir);
-  if (it != listings.end())
-    return it->second.get();
-  std::unique_ptr<dirlist> d;
-  if (DIR* h = opendir(dir.empty() ? "." : dir.c_str())) {
-    d = std::make_unique<dirlist>();
-    while (struct dirent* e = readdir(h)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..")
-        continue;
-      d->entries.push_back({name, asciilower(name), e->d_type, -1, none});
-    }
-    closedir(h);
-    std::sort(d->entries.begin(), d->entries.end(),
-              [](const dirent_& a, const dirent_& b) { return a.name < b.name; });
-    std::unordered_map<std::string_view, size_t> lastlower;
-    for (size_t i = 0; i < d->entries.size(); i++) {
-      d->byname.emplace(d->entries[i].name, i);
-      auto [at, fresh] = lastlower.try_emplace(d->entries[i].lower, i);
-      if (fresh)
-        d->bylower.emplace(d->entries[i].lower, i);
-      else
-        d->entries[std::exchange(at->second, i)].samelower = i;
-    }
+dirlist* listdir(dirnode* dir) {
+  if (dir->listed)
+    return dir->list.get();
+  dir->listed = true;
+  if (dir->missing)
+    return nullptr;
+  std::string path = dir->path();
+  DIR* h = opendir(path.empty() ? "." : path.c_str());
+  if (!h)
+    return nullptr;
+  auto d = std::make_unique<dirlist>();
+  while (struct dirent* e = readdir(h)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..")
+      continue;
+    d->entries.push_back({name, asciilower(name), e->d_type, -1, none});
   }
-  dirlist* r = d.get();
-  listings.emplace(dir, std::move(d));
-  return r;
+  closedir(h);
+  std::sort(d->entries.begin(), d->entries.end(),
+            [](const dirent_& a, const dirent_& b) { return a.name < b.name; });
+  std::unordered_map<std::string_view, size_t> lastlower;
+  for (size_t i = 0; i < d->entries.size(); i++) {
+    d->byname.emplace(d->entries[i].name, i);
+    auto [at, fresh] = lastlower.try_emplace(d->entries[i].lower, i);
+    if (fresh)
+      d->bylower.emplace(d->entries[i].lower, i);
+    else
+      d->entries[std::exchange(at->second, i)].samelower = i;
+  }
+  dir->list = std::move(d);
+  return dir->list.get();
 }
 
 // '*' any run, '?' one character, case ignored; a trailing ".*" also
@@ -119,12 +121,14 @@ std::vector<std::string> hostsearch(std::string_view pattern) {
   std::string_view last = pattern.substr(dirtext.size());
   if (last.empty() || haswild(dirtext))
     return names;
-  std::string dir = hostpath(dirtext);
-  if (!dir.empty() && dir.back() != '/')
-    dir.push_back('/');
-  dirlist* d = listdir(dir);
+  std::string text = hosttext(dirtext);
+  if (text.size() >= PATH_MAX)
+    return names;
+  dirnode* node = mapdir(text);
+  dirlist* d = listdir(node);
   if (!d)
     return names;
+  std::string dir = node->path();
   std::vector<dirent_*> found;
   if (!haswild(last)) {
     std::string low = asciilower(last);

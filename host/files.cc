@@ -3,6 +3,7 @@
 #include "host/fault.h"
 #include "host/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -19,15 +21,22 @@ bool hasdrive(std::string_view p) {
          ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
 }
 
-// Resolves one component under an already mapped host directory: the name
-// as written when such an entry exists, else the first entry equal to it
-// ignoring ASCII case. The directory's listing answers both, so that a
-// lookup costs no system call once the directory has been read.
-hostfile mapcomponent(const hostfile& dir, std::string_view comp) {
-  hostfile r{dir.path + std::string(comp), dir.missing, nullptr};
-  if (dir.missing || comp == "." || comp == "..")
+// Resolves one component under a mapped directory: the name as written
+// when such an entry exists, else the first entry equal to it ignoring
+// ASCII case. The directory's listing answers both, so that a lookup costs
+// no system call once the directory has been read. Where it cannot be
+// listed, the name is used as written and the host decides.
+struct component {
+  std::string name;
+  bool missing;
+  const dirent_* entry;
+};
+
+component mapcomponent(dirnode* dir, std::string_view comp) {
+  component r{std::string(comp), dir->missing, nullptr};
+  if (dir->missing || comp.empty() || comp == "." || comp == "..")
     return r;
-  dirlist* d = listdir(dir.path);
+  dirlist* d = listdir(dir);
   if (!d)
     return r;
   auto it = d->byname.find(comp);
@@ -37,34 +46,30 @@ hostfile mapcomponent(const hostfile& dir, std::string_view comp) {
       r.missing = true;
       return r;
     }
-    r.path = dir.path + d->entries[it->second].name;
+    r.name = d->entries[it->second].name;
   }
   r.entry = &d->entries[it->second];
   return r;
 }
 
-std::unordered_map<std::string, hostfile> dirmaps;
+dirnode currentdir;
+dirnode rootdir = [] {
+  dirnode d;
+  d.name = "/";
+  return d;
+}();
+std::unordered_map<std::string, dirnode*> dirbytext;
 
-// Maps a directory text (drive gone, separators already '/', ending in '/'
-// or empty) to its host form, remembering every prefix.
-const hostfile& mapdir(const std::string& d) {
-  auto it = dirmaps.find(d);
-  if (it != dirmaps.end())
-    return it->second;
-  hostfile r;
-  if (d.empty() || d == "/") {
-    r.path = d;
-  } else {
-    size_t end = d.size() - 1;  // the trailing '/'
-    size_t cut = d.rfind('/', end - 1);
-    std::string parent = cut == std::string::npos ? std::string() : d.substr(0, cut + 1);
-    std::string comp = d.substr(parent.size(), end - parent.size());
-    const hostfile& hp = mapdir(parent);
-    r = comp.empty() ? hp : mapcomponent(hp, comp);
-    r.path.push_back('/');
-    r.entry = nullptr;
+dirnode* child(dirnode* dir, std::string_view comp) {
+  auto [at, fresh] = dir->children.try_emplace(std::string(comp));
+  if (fresh) {
+    component c = mapcomponent(dir, comp);
+    at->second = std::make_unique<dirnode>();
+    at->second->parent = dir;
+    at->second->name = std::move(c.name);
+    at->second->missing = c.missing;
   }
-  return dirmaps.emplace(d, std::move(r)).first->second;
+  return at->second.get();
 }
 
 readstatus readfd(int fd, std::string& out) {
@@ -96,25 +101,70 @@ readstatus readfd(int fd, std::string& out) {
 
 }  // namespace
 
-hostfile mapfile(std::string_view path) {
+std::string hosttext(std::string_view path) {
   if (hasdrive(path))
     path.remove_prefix(2);
   std::string p(path);
   for (char& c : p)
     if (c == '\\')
       c = '/';
+  return p;
+}
+
+hostfile mapfile(std::string_view path) {
+  std::string p = hosttext(path);
   // The host refuses a path this long whatever it names (a mapped path is
   // as long as its text), and mapping its every directory could take time
   // and memory without end.
   if (p.size() >= PATH_MAX)
     return hostfile{std::move(p), true, nullptr};
   size_t cut = p.rfind('/');
-  std::string dir = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+  std::string_view dir = cut == std::string::npos ? std::string_view() : std::string_view(p).substr(0, cut + 1);
   std::string_view last = std::string_view(p).substr(dir.size());
-  const hostfile& hd = mapdir(dir);
-  if (last.empty())
-    return hd;
-  return mapcomponent(hd, last);
+  dirnode* d = mapdir(dir);
+  hostfile f{d->path(), d->missing, nullptr};
+  if (!last.empty()) {
+    component c = mapcomponent(d, last);
+    f.path += c.name;
+    f.missing = c.missing;
+    f.entry = c.entry;
+  }
+  return f;
+}
+
+std::string dirnode::path() const {
+  std::vector<const dirnode*> chain;
+  for (const dirnode* n = this; n->parent; n = n->parent)
+    chain.push_back(n);
+  std::string p = chain.empty() ? name : chain.back()->parent->name;
+  for (size_t i = chain.size(); i-- > 0;) {
+    p += chain[i]->name;
+    p += '/';
+  }
+  return p;
+}
+
+dirnode* mapdir(std::string_view dir) {
+  auto it = dirbytext.find(std::string(dir));
+  if (it != dirbytext.end())
+    return it->second;
+  dirnode* n = &currentdir;
+  size_t i = 0;
+  if (!dir.empty() && dir[0] == '/') {
+    n = &rootdir;
+    i = 1;
+  }
+  // "." and empty components change nothing on the host, once their
+  // directory is a directory, so they take no node of their own.
+  while (i < dir.size()) {
+    size_t j = std::min(dir.find('/', i), dir.size());
+    std::string_view comp = dir.substr(i, j - i);
+    if (!comp.empty() && comp != ".")
+      n = child(n, comp);
+    i = j + 1;
+  }
+  dirbytext.emplace(std::string(dir), n);
+  return n;
 }
 
 std::string hostpath(std::string_view path) {

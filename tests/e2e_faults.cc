@@ -342,12 +342,9 @@ TEST(Memory, LinearInTheFiles) {
   EXPECT_LT(large - small, 6 * 1024) << small << " KiB for 1000 sources, " << large << " KiB for 4000";
 }
 
-// Disabled: the host layer remembers the mapping of every directory prefix
-// of a path, each under its whole text, so a path of n components costs
-// memory in n squared: these 50 sources of 2,000 "./" components (200 KB
-// of response file) take some 600 MB. Mapping a component under its
-// parent's entry instead of under the whole prefix would make it linear.
-TEST(Memory, DISABLED_LinearInThePathLength) {
+// A path of many components, 50 sources of 2,000 "./" each (200 KB of
+// response file), must cost memory in its length, not in its square.
+TEST(Memory, LinearInThePathLength) {
 #ifdef ZARN_SANITIZED
   GTEST_SKIP() << "sanitizer builds hold freed memory back";
 #endif
