@@ -34,6 +34,10 @@ struct dirnode {
 
   // The host path: empty for the current directory, else ending in '/'.
   std::string path() const;
+  // The same, kept for the directories that paths are mapped under (not for
+  // every directory above them, which would cost the square of the depth).
+  std::string hostdir;
+  bool hostdirknown = false;
 };
 
 // A zarn path as the host writes it: drive gone, '\\' turned into '/'.

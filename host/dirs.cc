@@ -128,7 +128,7 @@ std::vector<std::string> hostsearch(std::string_view pattern) {
   dirlist* d = listdir(node);
   if (!d)
     return names;
-  std::string dir = node->path();
+  const std::string& dir = node->hostdir;
   std::vector<dirent_*> found;
   if (!haswild(last)) {
     std::string low = asciilower(last);

@@ -122,7 +122,7 @@ hostfile mapfile(std::string_view path) {
   std::string_view dir = cut == std::string::npos ? std::string_view() : std::string_view(p).substr(0, cut + 1);
   std::string_view last = std::string_view(p).substr(dir.size());
   dirnode* d = mapdir(dir);
-  hostfile f{d->path(), d->missing, nullptr};
+  hostfile f{d->hostdir, d->missing, nullptr};
   if (!last.empty()) {
     component c = mapcomponent(d, last);
     f.path += c.name;
@@ -162,6 +162,10 @@ dirnode* mapdir(std::string_view dir) {
     if (!comp.empty() && comp != ".")
       n = child(n, comp);
     i = j + 1;
+  }
+  if (!n->hostdirknown) {
+    n->hostdir = n->path();
+    n->hostdirknown = true;
   }
   dirbytext.emplace(std::string(dir), n);
   return n;
