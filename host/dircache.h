@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "host/strmap.h"
 #include <vector>
 
 struct dirent_ {
@@ -30,7 +32,7 @@ struct dirnode {
   bool missing = false;  // known not to exist
   bool listed = false;
   std::unique_ptr<dirlist> list;
-  std::unordered_map<std::string, std::unique_ptr<dirnode>> children;  // by the component as written
+  strmap<std::unique_ptr<dirnode>> children;  // by the component as written
 
   // The host path: empty for the current directory, else ending in '/'.
   std::string path() const;

@@ -27,13 +27,13 @@ bool hasdrive(std::string_view p) {
 // no system call once the directory has been read. Where it cannot be
 // listed, the name is used as written and the host decides.
 struct component {
-  std::string name;
+  std::string_view name;  // the one asked for, or the entry's
   bool missing;
   const dirent_* entry;
 };
 
 component mapcomponent(dirnode* dir, std::string_view comp) {
-  component r{std::string(comp), dir->missing, nullptr};
+  component r{comp, dir->missing, nullptr};
   if (dir->missing || comp.empty() || comp == "." || comp == "..")
     return r;
   dirlist* d = listdir(dir);
@@ -41,7 +41,12 @@ component mapcomponent(dirnode* dir, std::string_view comp) {
     return r;
   auto it = d->byname.find(comp);
   if (it == d->byname.end()) {
-    it = d->bylower.find(asciilower(comp));
+    static std::string lower;
+    lower = comp;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+    it = d->bylower.find(lower);
     if (it == d->bylower.end()) {
       r.missing = true;
       return r;
@@ -58,18 +63,18 @@ dirnode rootdir = [] {
   d.name = "/";
   return d;
 }();
-std::unordered_map<std::string, dirnode*> dirbytext;
+strmap<dirnode*> dirbytext;
 
 dirnode* child(dirnode* dir, std::string_view comp) {
-  auto [at, fresh] = dir->children.try_emplace(std::string(comp));
-  if (fresh) {
-    component c = mapcomponent(dir, comp);
-    at->second = std::make_unique<dirnode>();
-    at->second->parent = dir;
-    at->second->name = std::move(c.name);
-    at->second->missing = c.missing;
-  }
-  return at->second.get();
+  auto it = dir->children.find(comp);
+  if (it != dir->children.end())
+    return it->second.get();
+  component c = mapcomponent(dir, comp);
+  auto n = std::make_unique<dirnode>();
+  n->parent = dir;
+  n->name = c.name;
+  n->missing = c.missing;
+  return dir->children.emplace(std::string(comp), std::move(n)).first->second.get();
 }
 
 readstatus readfd(int fd, std::string& out) {
@@ -111,25 +116,36 @@ std::string hosttext(std::string_view path) {
   return p;
 }
 
-hostfile mapfile(std::string_view path) {
-  std::string p = hosttext(path);
+// The directory and last component of a path, without building the host
+// path. The component's name stays valid until the next call.
+bool mapparts(std::string_view path, dirnode*& dir, component& last) {
+  static std::string p;
+  p = path.substr(hasdrive(path) ? 2 : 0);
+  for (char& c : p)
+    if (c == '\\')
+      c = '/';
   // The host refuses a path this long whatever it names (a mapped path is
   // as long as its text), and mapping its every directory could take time
   // and memory without end.
   if (p.size() >= PATH_MAX)
-    return hostfile{std::move(p), true, nullptr};
+    return false;
   size_t cut = p.rfind('/');
-  std::string_view dir = cut == std::string::npos ? std::string_view() : std::string_view(p).substr(0, cut + 1);
-  std::string_view last = std::string_view(p).substr(dir.size());
-  dirnode* d = mapdir(dir);
-  hostfile f{d->hostdir, d->missing, nullptr};
-  if (!last.empty()) {
-    component c = mapcomponent(d, last);
-    f.path += c.name;
-    f.missing = c.missing;
-    f.entry = c.entry;
-  }
-  return f;
+  size_t dirlen = cut == std::string::npos ? 0 : cut + 1;
+  dir = mapdir(std::string_view(p).substr(0, dirlen));
+  std::string_view name = std::string_view(p).substr(dirlen);
+  last = name.empty() ? component{name, dir->missing, nullptr} : mapcomponent(dir, name);
+  return true;
+}
+
+hostfile mapfile(std::string_view path) {
+  dirnode* d;
+  component c;
+  if (!mapparts(path, d, c))
+    return hostfile{hosttext(path), true, nullptr};
+  std::string p;
+  p.reserve(d->hostdir.size() + c.name.size());
+  p.append(d->hostdir).append(c.name);
+  return hostfile{std::move(p), c.missing, c.entry};
 }
 
 std::string dirnode::path() const {
@@ -145,7 +161,7 @@ std::string dirnode::path() const {
 }
 
 dirnode* mapdir(std::string_view dir) {
-  auto it = dirbytext.find(std::string(dir));
+  auto it = dirbytext.find(dir);
   if (it != dirbytext.end())
     return it->second;
   dirnode* n = &currentdir;
@@ -217,11 +233,14 @@ void dostext(std::string& text) {
 // A listed regular file or directory exists; links and entries of unknown
 // kind are asked about, so that a dangling link does not.
 bool hostexists(const char* path) {
-  hostfile f = mapfile(path);
-  if (f.missing)
+  dirnode* d;
+  component c;
+  if (!mapparts(path, d, c) || c.missing)
     return false;
-  if (f.entry && (f.entry->type == DT_REG || f.entry->type == DT_DIR))
+  if (c.entry && (c.entry->type == DT_REG || c.entry->type == DT_DIR))
     return true;
+  std::string p = d->hostdir;
+  p.append(c.name);
   struct stat st;
-  return stat(f.path.c_str(), &st) == 0;
+  return stat(p.c_str(), &st) == 0;
 }
