@@ -18,7 +18,7 @@ struct dirent_ {
 };
 
 struct dirlist {
-  std::vector<dirent_> entries;  // in byte order of the name
+  std::vector<dirent_> entries;
   std::unordered_map<std::string_view, size_t> byname;
   std::unordered_map<std::string_view, size_t> bylower;  // first in byte order
 };

@@ -88,16 +88,25 @@ dirlist* listdir(dirnode* dir) {
     d->entries.push_back({name, asciilower(name), e->d_type, -1, none});
   }
   closedir(h);
-  std::sort(d->entries.begin(), d->entries.end(),
-            [](const dirent_& a, const dirent_& b) { return a.name < b.name; });
-  std::unordered_map<std::string_view, size_t> lastlower;
+  // Entries stay in the order the host gives; a search sorts what it finds.
+  // Of the names equal ignoring case, bylower leads to the first in byte
+  // order, and samelower chains the others.
+  d->byname.reserve(d->entries.size());
+  d->bylower.reserve(d->entries.size());
   for (size_t i = 0; i < d->entries.size(); i++) {
-    d->byname.emplace(d->entries[i].name, i);
-    auto [at, fresh] = lastlower.try_emplace(d->entries[i].lower, i);
+    std::vector<dirent_>& es = d->entries;
+    d->byname.emplace(es[i].name, i);
+    auto [at, fresh] = d->bylower.try_emplace(es[i].lower, i);
     if (fresh)
-      d->bylower.emplace(d->entries[i].lower, i);
-    else
-      d->entries[std::exchange(at->second, i)].samelower = i;
+      continue;
+    size_t first = at->second;
+    if (es[i].name < es[first].name) {
+      es[i].samelower = first;
+      at->second = i;
+    } else {
+      es[i].samelower = es[first].samelower;
+      es[first].samelower = i;
+    }
   }
   dir->list = std::move(d);
   return dir->list.get();
