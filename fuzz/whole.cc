@@ -1,0 +1,172 @@
+// Whole runs on a small tree whose files and command line come from the
+// input: the parts between bytes 1 are the command line (one word a line),
+// then the contents of the files below in order; a file without a part is
+// absent. Each run is a forked child, since a run ends by exiting and
+// leaves its caches behind; the child hands its coverage back through
+// shared memory before it exits. The tree also holds a directory, a FIFO,
+// a dangling link and a link loop where headers may be looked for.
+//
+// Every run must end with status 0 and nothing on standard error, or with
+// status 1 and one message line; never by a signal, never in more than a
+// few seconds; and its output must be whole lines.
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "gen/driver.h"
+#include "host/fault.h"
+
+uint8_t* coverage(size_t& n);  // counters.cc
+
+namespace {
+
+const char* const files[] = {"a.c", "B.C", "src/c.c", "inc/x.h", "inc/Y.H", "Inc/Sub/z.h", "lista", "w.h"};
+
+std::string base;
+uint8_t* counters;
+size_t ncounters;
+uint8_t* shared;  // the child's counters, copied as it exits
+
+void makedirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); i++)
+    if (i == path.size() || path[i] == '/')
+      mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+void write(const std::string& path, std::string_view content) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f)
+    abort();
+  fwrite(content.data(), 1, content.size(), f);
+  fclose(f);
+}
+
+std::string readall(int fd) {
+  std::string s;
+  char buf[65536];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    s.append(buf, size_t(n));
+  return s;
+}
+
+void handback(int) {
+  if (shared)
+    memcpy(shared, counters, ncounters);
+}
+
+[[noreturn]] void fail(const char* what, const std::string& out, const std::string& err) {
+  fprintf(stderr, "whole run: %s\n--- stdout (%zu bytes)\n%.2000s\n--- stderr\n%.4000s\n", what, out.size(),
+          out.c_str(), err.c_str());
+  abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char templ[] = "/tmp/zarn-fuzz-XXXXXX";
+  if (!mkdtemp(templ))
+    abort();
+  base = templ;
+  atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+  });
+  makedirs(base + "/src");
+  makedirs(base + "/inc/dir.h");
+  makedirs(base + "/Inc/Sub");
+  mkfifo((base + "/inc/fifo.h").c_str(), 0644);
+  symlink("nowhere.h", (base + "/dangling.h").c_str());
+  symlink("loop.h", (base + "/loop.h").c_str());
+  counters = coverage(ncounters);
+  if (ncounters) {
+    void* p = mmap(nullptr, ncounters, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED)
+      shared = static_cast<uint8_t*>(p);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string_view> parts;
+  std::string_view in(reinterpret_cast<const char*>(data), size);
+  for (;;) {
+    size_t cut = in.find('\x01');
+    parts.push_back(in.substr(0, cut));
+    if (cut == std::string_view::npos)
+      break;
+    in.remove_prefix(cut + 1);
+  }
+  std::vector<std::string> args{"zarn"};
+  for (std::string_view w = parts[0]; !w.empty();) {
+    size_t lf = std::min(w.find('\n'), w.size());
+    args.emplace_back(w.substr(0, lf));
+    w.remove_prefix(std::min(lf + 1, w.size()));
+    if (args.size() > 64)
+      break;
+  }
+  for (size_t i = 0; i < std::size(files); i++) {
+    std::string path = base + "/" + files[i];
+    if (i + 1 < parts.size())
+      write(path, parts[i + 1]);
+    else
+      unlink(path.c_str());
+  }
+
+  FILE* out = tmpfile();
+  FILE* err = tmpfile();
+  if (!out || !err)
+    abort();
+  if (shared)
+    memset(shared, 0, ncounters);
+  pid_t pid = fork();
+  if (pid < 0)
+    abort();
+  if (pid == 0) {
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    if (chdir(base.c_str()) != 0)
+      _exit(127);
+    signal(SIGALRM, SIG_DFL);
+    alarm(5);
+    exithook = handback;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    run(int(args.size()), argv.data());
+    _exit(125);  // run never returns
+  }
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+  }
+  if (shared)
+    for (size_t i = 0; i < ncounters; i++)
+      if (shared[i] > counters[i])
+        counters[i] = shared[i];
+  std::string o = readall(fileno(out)), e = readall(fileno(err));
+  fclose(out);
+  fclose(err);
+
+  if (WIFSIGNALED(st))
+    fail(WTERMSIG(st) == SIGALRM ? "hung" : "killed by a signal", o, e);
+  int status = WEXITSTATUS(st);
+  if (status == 0 && !e.empty())
+    fail("status 0 with a message", o, e);
+  if (status == 1 && (e.empty() || e.find('\n') != e.size() - 1))
+    fail("status 1 without exactly one message line", o, e);
+  if (status != 0 && status != 1)
+    fail("status neither 0 nor 1", o, e);
+  if (!o.empty() && o.back() != '\n')
+    fail("output ends inside a line", o, e);
+  return 0;
+}
