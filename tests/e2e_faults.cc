@@ -120,52 +120,62 @@ void writerun(tree& t) {
   t.write("sub/loc.h", "");
 }
 
-struct faultmode {
-  const char* kind;
+struct faultcase {
+  std::string kind;
   bool onward;
+  std::string name;
+  std::vector<std::string> args;
 };
 
-void PrintTo(const faultmode& m, std::ostream* os) {
-  *os << m.kind << (m.onward ? "_onward" : "_once");
+void PrintTo(const faultcase& c, std::ostream* os) {
+  *os << c.name << "_" << c.kind << (c.onward ? "_onward" : "_once");
 }
 
-class Injected : public testing::TestWithParam<faultmode> {};
+// Every kind of fault, once and onward, in a run that succeeds, one that
+// fails for its own reason (a header missing under -c) and the help.
+std::vector<faultcase> faultcases() {
+  std::vector<faultcase> r;
+  for (const char* kind : {"alloc", "open", "read"})
+    for (bool onward : {false, true}) {
+      r.push_back({kind, onward, "rules", {"@lista"}});
+      r.push_back({kind, onward, "missing", {"-c", "@lista"}});
+      r.push_back({kind, onward, "help", {"-h"}});
+    }
+  return r;
+}
+
+class Injected : public testing::TestWithParam<faultcase> {};
 
 // Allocation (or open, or read) number N fails, for N = 1, 2, ... until a
-// run completes: every run before ends with status 1, the one message of
-// the helper concerned and the rules written so far; the run that completes
-// gives the normal output.
+// run goes as it goes without faults: every run before ends with status 1,
+// the one message of the helper concerned and the rules written so far.
 TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
-  const faultmode m = GetParam();
+  const faultcase& c = GetParam();
   tree t;
   writerun(t);
-  const std::vector<std::string> args{"@lista"};
-  result normal = t.run(args);
-  ASSERT_EQ(normal.status, 0) << normal;
-  ASSERT_EQ(t.runprogram(faultybinary(), args), normal);
+  result normal = t.run(c.args);
+  ASSERT_EQ(t.runprogram(faultybinary(), c.args), normal);
 
   std::set<std::string> messages;
-  if (m.kind == std::string("alloc")) {
+  if (c.kind == "alloc") {
     for (const char* helper : {"domalloc", "docalloc", "dodup"})
       messages.insert(std::string(helper) + ": memoria insuficiente\n");
   } else {
-    const char* verb = m.kind == std::string("open") ? "abrir" : "leer";
-    messages.insert(std::string("fileargs: imposible ") + verb + " lista\n");
+    const std::string verb = c.kind == "open" ? "abrir" : "leer";
+    messages.insert("fileargs: imposible " + verb + " lista\n");
     for (const char* file : {"a.c", "b.c", "sub\\d.c", "inc\\defs.h", "inc\\io.h", "loc.h", "inc/io.h",
                              "INC\\Defs.h", "sub\\loc.h"})
-      messages.insert(std::string("Imposible ") + verb + " \"" + file + "\"\n");
+      messages.insert("Imposible " + verb + " \"" + file + "\"\n");
   }
   int failed = 0;
   for (int n = 1;; n++) {
     ASSERT_LT(n, 100000) << "no run completed";
-    std::string plan = "ZARN_FAULT=" + std::string(m.kind) + "=" + std::to_string(n) + (m.onward ? "+" : "");
+    std::string plan = "ZARN_FAULT=" + c.kind + "=" + std::to_string(n) + (c.onward ? "+" : "");
     std::vector<std::string> argv{plan, faultybinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     result r = t.runprogram("/usr/bin/env", argv);
-    if (r.status == 0) {
-      EXPECT_EQ(r, normal) << plan;
+    if (r == normal)
       break;
-    }
     failed++;
     EXPECT_EQ(r.status, 1) << plan << " " << r;
     EXPECT_TRUE(messages.count(r.err)) << plan << " " << r;
@@ -173,17 +183,15 @@ TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
     if (testing::Test::HasFailure())
       break;
   }
-  EXPECT_GT(failed, 0);
+  if (c.name != "help" || c.kind == "alloc") {
+    EXPECT_GT(failed, 0);
+  }
   RecordProperty("failures_injected", failed);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2E, Injected,
-                         testing::Values(faultmode{"alloc", false}, faultmode{"alloc", true},
-                                         faultmode{"open", false}, faultmode{"open", true},
-                                         faultmode{"read", false}, faultmode{"read", true}),
-                         [](const auto& info) {
-                           return std::string(info.param.kind) + (info.param.onward ? "_onward" : "_once");
-                         });
+INSTANTIATE_TEST_SUITE_P(E2E, Injected, testing::ValuesIn(faultcases()), [](const auto& info) {
+  return info.param.name + "_" + info.param.kind + (info.param.onward ? "_onward" : "_once");
+});
 
 // A header that is there when it is looked up and gone when it is opened
 // (the second open of the run fails as if it had been removed).
