@@ -36,9 +36,14 @@ struct nameinfo {
   found* lastbeside = nullptr;
 };
 
+// An include line, with its lookup for the source directory last asked
+// about: sources come grouped by directory, so this is nearly always the
+// answer.
 struct includeline {
   nameinfo* name;
   bool quoted;
+  uint32_t lastdir = UINT32_MAX;
+  found* target = nullptr;
 };
 
 std::deque<found> paths;
@@ -133,7 +138,7 @@ found* inincpath(nameinfo& n) {
 // Quoted names are looked up beside the source named on the command line,
 // never beside the file that holds the line, then in the -i directories;
 // angle names in the -i directories only.
-found* resolve(includeline l) {
+found* resolve(const includeline& l) {
   nameinfo& n = *l.name;
   found* f = l.quoted ? besidesource(n) : nullptr;
   if (!f)
@@ -173,7 +178,12 @@ void scan(found* f, int depth) {
   const fileinfo& fi = load(f);
   uint32_t first = fi.first, end = fi.first + fi.count;
   for (uint32_t i = first; i < end; i++) {
-    found* g = resolve(lines[i]);
+    includeline& l = lines[i];  // not to be used past the scan below
+    if (l.lastdir != curdir) {
+      l.target = resolve(l);
+      l.lastdir = curdir;
+    }
+    found* g = l.target;
     if (!g)
       continue;
     if (int32_t same = sameof(g); same >= 0) {
@@ -195,6 +205,8 @@ void scanfile(const char* source) {
 }
 
 void scanreset() {
+  for (includeline& l : lines)
+    l.lastdir = UINT32_MAX;
   for (nameinfo& n : names) {
     n.inc = nullptr;
     n.incknown = false;
