@@ -50,12 +50,11 @@ void write(const std::string& path, std::string_view content) {
   fclose(f);
 }
 
-std::string readall(int fd) {
-  std::string s;
-  char buf[65536];
-  lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-    s.append(buf, size_t(n));
+// The first max bytes of a file.
+std::string head(FILE* f, size_t max) {
+  std::string s(max, '\0');
+  ssize_t n = pread(fileno(f), s.data(), max, 0);
+  s.resize(n > 0 ? size_t(n) : 0);
   return s;
 }
 
@@ -64,9 +63,8 @@ void handback(int) {
     memcpy(shared, counters, ncounters);
 }
 
-[[noreturn]] void fail(const char* what, const std::string& out, const std::string& err) {
-  fprintf(stderr, "whole run: %s\n--- stdout (%zu bytes)\n%.2000s\n--- stderr\n%.4000s\n", what, out.size(),
-          out.c_str(), err.c_str());
+[[noreturn]] void fail(const char* what, FILE* out, const std::string& err) {
+  fprintf(stderr, "whole run: %s\n--- stdout\n%s\n--- stderr\n%s\n", what, head(out, 2000).c_str(), err.c_str());
   abort();
 }
 
@@ -153,20 +151,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < ncounters; i++)
       if (shared[i] > counters[i])
         counters[i] = shared[i];
-  std::string o = readall(fileno(out)), e = readall(fileno(err));
-  fclose(out);
-  fclose(err);
+  // The output is read no further than its last byte: the parent keeps
+  // little memory, which keeps each fork cheap.
+  struct stat so;
+  char last = '\n';
+  if (fstat(fileno(out), &so) != 0 || (so.st_size > 0 && pread(fileno(out), &last, 1, so.st_size - 1) != 1))
+    abort();
+  std::string e = head(err, 4096);
 
   if (WIFSIGNALED(st))
-    fail(WTERMSIG(st) == SIGALRM ? "hung" : "killed by a signal", o, e);
+    fail(WTERMSIG(st) == SIGALRM ? "hung" : "killed by a signal", out, e);
   int status = WEXITSTATUS(st);
   if (status == 0 && !e.empty())
-    fail("status 0 with a message", o, e);
+    fail("status 0 with a message", out, e);
   if (status == 1 && (e.empty() || e.find('\n') != e.size() - 1))
-    fail("status 1 without exactly one message line", o, e);
+    fail("status 1 without exactly one message line", out, e);
   if (status != 0 && status != 1)
-    fail("status neither 0 nor 1", o, e);
-  if (!o.empty() && o.back() != '\n')
-    fail("output ends inside a line", o, e);
+    fail("status neither 0 nor 1", out, e);
+  if (last != '\n')
+    fail("output ends inside a line", out, e);
+  fclose(out);
+  fclose(err);
   return 0;
 }
