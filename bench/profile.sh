@@ -29,7 +29,7 @@ callgrind_annotate --inclusive=yes "$out/callgrind.out" 2>/dev/null >"$out/profi
 # Function lines look like "1,234,567 (12.34%)  file:function [object]".
 top() {
 	grep -E '^ *[0-9,]+ \( *[0-9.]+%\) ' "$1" | grep -v 'PROGRAM TOTALS' |
-		sed -E 's/ \[[^]]*\]$//; s#/[^ ]*/main/##' |
+		sed -E 's/ \[[^]]*\]$//; s#/[^ ]*/out/src/##; s#/[^ ]*/main/##' |
 		sed -E 's/std::basic_string_view<char, std::char_traits<char> >/string_view/g;
 			s/std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >/string/g' |
 		awk -v n="$2" 'NR <= n'

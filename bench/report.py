@@ -25,7 +25,10 @@ def load(d):
     rows = {}
     for js in glob.glob(os.path.join(d, "*.json")):
         name = os.path.basename(js)[:-5]
-        r = json.load(open(js))["results"][0]
+        try:
+            r = json.load(open(js))["results"][0]
+        except (ValueError, KeyError, IndexError):
+            continue  # a run that did not finish
         times = sorted(r["times"])
         row = {"median": r["median"], "mean": r["mean"], "stddev": r.get("stddev") or 0.0,
                "min": r["min"], "max": r["max"], "runs": len(times),
@@ -85,24 +88,32 @@ def main():
              "read-all floor's; \"÷ zarn\" is the command's median over zarn's, so a "
              "value above 1 means zarn is that many times faster.\n")
 
+    w.append("Runs: on 200 and 2,000 sources the floor, zarn and makedepend get 3 warm-up "
+             "runs and 10 timed runs, the other peers 1 and 3; on 20,000 the one-process "
+             "gcc -MM gets no warm-up and 2 runs; on 100,000 the fast commands get 1 and 5, "
+             "the parallel peers none and 2, and the one-process gcc -MM is not run. On "
+             "/usr/include many headers stop with `#error` or need headers outside "
+             "/usr/include, so gcc and clang-scan-deps exit non-zero there (shown as "
+             "\"exit\") although they go through every file; only makedepend exits 0.\n")
+
     summary = {}
     for t in trees:
         rows = data[t]
         if not rows:
             continue
         path = os.path.join(outdir, t)
-        if t == "usr":
-            title = "/usr/include, every header a source"
-        elif t.startswith("d"):
-            title = "%s sources, upper-case DOS names, zarn only" % t[1:]
-        else:
-            title = "%s sources" % t[1:]
         try:
             ns, nf, size = tree_info(path)
-            title += ": %d sources, %d files, %.1f MiB" % (ns, nf, size / 2**20)
+            what = "%d sources, %d files, %.1f MiB" % (ns, nf, size / 2**20)
         except OSError:
-            ns = int(t[1:]) if t[1:].isdigit() else 0
-        w.append("\n## %s: `%s`\n" % (title, t))
+            ns, what = (int(t[1:]) if t[1:].isdigit() else 0), "?"
+        if t == "usr":
+            title = "/usr/include, every header a source: " + what
+        elif t.startswith("d"):
+            title = "`%s`: %s, upper-case DOS names, zarn only" % (t, what)
+        else:
+            title = "`%s`: %s" % (t, what)
+        w.append("\n## %s\n" % title)
         w.append("| command | median | mean ± σ | min … max | runs | max RSS | × floor | ÷ zarn |")
         w.append("|---|---:|---:|---:|---:|---:|---:|---:|")
         floor = rows.get("floor", {}).get("median")
