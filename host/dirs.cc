@@ -123,25 +123,29 @@ bool wildmatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-std::vector<std::string> hostsearch(std::string_view pattern) {
-  std::vector<std::string> names;
+void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) {
+  names.clear();
   size_t cut = pattern.find_last_of("\\/:");
   std::string_view dirtext = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   std::string_view last = pattern.substr(dirtext.size());
   if (last.empty() || haswild(dirtext))
-    return names;
-  std::string text = hosttext(dirtext);
+    return;
+  static std::string text;
+  text = hosttext(dirtext);
   if (text.size() >= PATH_MAX)
-    return names;
+    return;
   dirnode* node = mapdir(text);
   dirlist* d = listdir(node);
   if (!d)
-    return names;
+    return;
   const std::string& dir = node->hostdir;
-  std::vector<dirent_*> found;
+  static std::vector<dirent_*> found;
+  found.clear();
   if (!haswild(last)) {
-    std::string low = asciilower(last);
-    auto it = d->bylower.find(low);
+    text = last;
+    for (char& c : text)
+      c = lowerc(c);
+    auto it = d->bylower.find(text);
     if (it != d->bylower.end())
       for (size_t i = it->second; i != none; i = d->entries[i].samelower)
         found.push_back(&d->entries[i]);
@@ -156,5 +160,4 @@ std::vector<std::string> hostsearch(std::string_view pattern) {
   });
   for (dirent_* e : found)
     names.push_back(e->name);
-  return names;
 }

@@ -41,8 +41,9 @@ bool hostexists(const char* path);
 std::string hostpath(std::string_view path);
 
 // Directory search for wildcard sources: the names of the normal files
-// that match, in order of their lower-cased names.
-std::vector<std::string> hostsearch(std::string_view pattern);
+// that match, in order of their lower-cased names. The names stay valid
+// for the run.
+void hostsearch(std::string_view pattern, std::vector<std::string_view>& names);
 bool wildmatch(std::string_view pattern, std::string_view name);
 
 // Absolute form of a path, for telling whether two paths name one file.

@@ -13,8 +13,10 @@ bool isdirsep(char c) {
 }  // namespace
 
 std::optional<std::string> dirpart(std::string_view path) {
-  size_t i = path.find_last_of("\\/:");
-  if (i == std::string_view::npos)
+  size_t i = path.size();
+  while (i > 0 && !isdirsep(path[i - 1]) && path[i - 1] != ':')
+    i--;
+  if (i-- == 0)
     return std::nullopt;
   bool keep = i == 0 || path[i] == ':' || path[i - 1] == ':';
   return std::string(path.substr(0, keep ? i + 1 : i));

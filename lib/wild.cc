@@ -5,13 +5,14 @@
 #include "lib/path.h"
 
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
-  std::vector<std::string> names = hostsearch(pattern);
+  static std::vector<std::string_view> names;
+  hostsearch(pattern, names);
   if (names.empty()) {
     out.push_back(dodup(pattern));
     return;
   }
   std::optional<std::string> old = setprefix(dirpart(pattern));
-  for (const std::string& name : names)
+  for (std::string_view name : names)
     out.push_back(dodup(makepath(std::nullopt, name).c_str()));
   setprefix(std::move(old));
 }
