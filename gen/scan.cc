@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t unknown = -2;
 
-
 struct fileinfo {
   readstatus status;
   uint32_t first;
