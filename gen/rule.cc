@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gen/name.h"
 #include "gen/scan.h"
 #include "gen/settings.h"
 #include "host/host.h"
@@ -16,23 +17,45 @@ constexpr long tabwidth = 8;
 
 }  // namespace
 
-void putword(std::string_view word) {
-  long n = long(word.size()) + 1;
+namespace {
+
+// Room for a word that takes len bytes as written, after the continuation
+// when the word would reach the last column.
+char* wordspace(size_t len) {
+  long n = long(len) + 1;
   column += n;
   bool brk = column >= width;
   if (brk)
     column = n + tabwidth;
-  char* p = outspace(word.size() + (brk ? 4 : 1));
+  char* p = outspace(len + (brk ? 4 : 1));
   if (brk) {
     memcpy(p, "\\\n\t", 3);
     p += 3;
   }
-  memcpy(p, word.data(), word.size());
+  p[len] = ' ';
+  return p;
+}
+
+void unixword(char* p, size_t len) {
   if (unixsep)
-    for (size_t i = 0; i < word.size(); i++)
+    for (size_t i = 0; i < len; i++)
       if (p[i] == '\\')
         p[i] = '/';
-  p[word.size()] = ' ';
+}
+
+}  // namespace
+
+void putword(std::string_view word) {
+  char* p = wordspace(word.size());
+  memcpy(p, word.data(), word.size());
+  unixword(p, word.size());
+}
+
+void putname(std::string_view name) {
+  size_t len = name.size() + dollars(name);
+  char* p = wordspace(len);
+  copyname(p, name);
+  unixword(p, len);
 }
 
 void putword() {
@@ -41,16 +64,23 @@ void putword() {
 
 void putrule(const char* source) {
   static std::string target;
+  std::string_view st = stem(source);
+  size_t at = formattarget(tformat, st, target);
+  if (at != std::string::npos)
+    checkstem(st, at > 0, source);
+  if (withsrc)
+    checkname(source);
+  for (const found* d : deps)
+    checkname(d->text);
   putword();
-  formattarget(tformat, stem(source), target);
   if (allname || varname)
     listadd(objects, target.c_str());
   target.push_back(':');
   putword(target);
   if (withsrc)
-    putword(source);
+    putname(source);
   for (const found* d : deps)
-    putword(d->text);
+    putname(d->text);
   outwrite("\n");
 }
 
@@ -90,15 +120,20 @@ bool checkformat(const char* format) {
   return true;
 }
 
-void formattarget(const char* format, std::string_view stem, std::string& out) {
+size_t formattarget(const char* format, std::string_view stem, std::string& out) {
   out.clear();
+  size_t at = std::string::npos;
   for (const char* p = format; *p; p++) {
     if (*p != '%') {
       out.push_back(*p);
     } else if (*++p == '%') {
       out.push_back('%');
     } else {
-      out.append(stem);
+      at = out.size();
+      size_t n = out.size();
+      out.resize(n + stem.size() + dollars(stem));
+      copyname(out.data() + n, stem);
     }
   }
+  return at;
 }

@@ -12,6 +12,8 @@ void putword();
 // Writes a word and one space, breaking the line before it if it would
 // reach the last column.
 void putword(std::string_view word);
+// The same for a file name, with each '$' written "$$".
+void putname(std::string_view name);
 void putrule(const char* source);
 void putsummary(const char* name, const char* separator);
 
@@ -20,4 +22,6 @@ std::string_view stem(std::string_view path);
 // The -t value is a template, never a printf format: "%s" takes the stem,
 // "%%" writes one '%'. Yes when the value is one that can be used.
 bool checkformat(const char* format);
-void formattarget(const char* format, std::string_view stem, std::string& out);
+// Builds the target with each '$' of the stem doubled; returns where the
+// stem begins in it, or npos when the template has no "%s".
+size_t formattarget(const char* format, std::string_view stem, std::string& out);
