@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "host/chars.h"
 #include "lib/alloc.h"
 
 namespace {
@@ -21,14 +22,6 @@ constexpr std::array<unsigned char, 256> kinds = [] {
   k['%'] = percent;
   return k;
 }();
-
-bool isletter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool hasdrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' && isletter(name[0]);
-}
 
 // Yes when the name holds a byte that make reads as syntax; '%' only
 // counts where pct says so.

@@ -70,8 +70,8 @@ void putrule(const char* source) {
     checkstem(st, at > 0, source);
   if (withsrc)
     checkname(source);
-  for (const found* d : deps)
-    checkname(d->text);
+  for (uint32_t d : deps)
+    checkname(pathtext(d));
   putword();
   if (allname || varname)
     listadd(objects, target.c_str());
@@ -79,8 +79,8 @@ void putrule(const char* source) {
   putword(target);
   if (withsrc)
     putname(source);
-  for (const found* d : deps)
-    putname(d->text);
+  for (uint32_t d : deps)
+    putname(pathtext(d));
   outwrite("\n");
 }
 

@@ -3,199 +3,313 @@
 // listed already) is worked out per source from those.
 #include "gen/scan.h"
 
-#include <deque>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "gen/include.h"
 #include "gen/settings.h"
 #include "host/host.h"
+#include "host/strmap.h"
 #include "lib/alloc.h"
 #include "lib/path.h"
 
-std::vector<const found*> deps;
+std::vector<uint32_t> deps;
 
 namespace {
 
 constexpr int32_t unknown = -2;
+constexpr uint32_t nodir = UINT32_MAX;
+
+struct found {
+  std::string text;
+  std::string host;  // the host's path, once mapped
+  bool mapped = false;
+  int32_t same = unknown;  // class of the files it names one file with, -1
+                           // when it can be compared with none
+  int32_t file = -1;       // index in files, once read
+};
 
 struct fileinfo {
   readstatus status;
-  uint32_t first;
+  uint32_t first;  // its include lines in files.lines
   uint32_t count;
 };
 
 // An include name, with its lookups remembered: in the -i directories (the
-// same for every source), and beside the source last asked about.
+// same for every source), and beside the source directory last asked.
 struct nameinfo {
   std::string text;
-  uint32_t id;
-  found* inc = nullptr;
+  int32_t inc = -1;
   bool incknown = false;
-  uint32_t lastdir = UINT32_MAX;
-  found* lastbeside = nullptr;
+  uint32_t lastdir = nodir;
+  int32_t lastbeside = -1;
 };
 
-// An include line, with its lookup for the source directory last asked
-// about: sources come grouped by directory, so this is nearly always the
-// answer.
+// An include line, with its lookup for the source directory last asked:
+// sources come grouped by directory, so this is nearly always the answer.
 struct includeline {
-  nameinfo* name;
+  uint32_t name;
   bool quoted;
-  uint32_t lastdir = UINT32_MAX;
-  found* target = nullptr;
+  uint32_t lastdir = nodir;
+  int32_t target = -1;
 };
 
-std::deque<found> paths;
-std::unordered_map<std::string_view, found*> pathbytext;
-std::unordered_map<std::string, int32_t> samebyform;
-std::vector<uint32_t> listedin;  // by same: the source that listed it last
-uint32_t cursource;
+// The paths of one absolute form. Paths without ".." that share a form
+// are one file; where ".." is involved the host file decides, since the
+// host resolves ".." from where a linked directory points.
+struct formgroup {
+  int32_t plain = -1;  // the class of its paths without ".."
+  uint32_t plainpath = 0;
+  bool plainidknown = false;
+  std::vector<std::pair<fileid, int32_t>> byid;
+};
 
-std::vector<fileinfo> files;
-std::vector<includeline> lines;
-std::unordered_map<std::string, int32_t> filebyhost;
+// Every path met, for the run.
+struct pathtable {
+  std::vector<found> all;
+  strmap<uint32_t> bytext;
+};
 
-std::deque<nameinfo> names;
-std::unordered_map<std::string_view, nameinfo*> namebytext;
+// Every distinct host file read, with its include lines, for the run.
+struct filetable {
+  std::vector<fileinfo> all;
+  std::vector<includeline> lines;
+  strmap<uint32_t> byhost;
+};
 
-std::deque<std::optional<std::string>> dirs{std::nullopt};
-std::unordered_map<std::string, uint32_t> dirbytext;
-std::unordered_map<uint64_t, found*> besidebydir;
-uint32_t curdir;
+// The lookups remembered for the run: include names, source directories,
+// each name's lookup beside each directory, and the classes of paths that
+// name one file, with the source that listed each class last.
+struct lookups {
+  std::vector<nameinfo> names;
+  strmap<uint32_t> namebytext;
+  std::vector<std::string> dirs;  // index 0 stands for no directory
+  strmap<uint32_t> dirbytext;
+  std::unordered_map<uint64_t, int32_t> besidebydir;
+  std::unordered_map<std::string, formgroup> byform;
+  std::vector<uint32_t> listedin;
+};
 
-found* intern(std::string_view text) {
-  auto it = pathbytext.find(text);
-  if (it != pathbytext.end())
+pathtable paths;
+filetable files;
+lookups looks;
+uint32_t cursource;  // counts the sources scanned
+uint32_t curdir;     // the current source's directory in looks.dirs
+
+uint32_t intern(std::string_view text) {
+  auto it = paths.bytext.find(text);
+  if (it != paths.bytext.end())
     return it->second;
-  found& f = paths.emplace_back(found{std::string(text), unknown, -1});
-  pathbytext.emplace(f.text, &f);
-  return &f;
+  uint32_t id = uint32_t(paths.all.size());
+  paths.all.emplace_back().text = text;
+  paths.bytext.emplace(std::string(text), id);
+  return id;
+}
+
+int32_t newclass() {
+  looks.listedin.push_back(0);
+  return int32_t(looks.listedin.size() - 1);
+}
+
+int32_t classbyid(formgroup& g, const fileid& id) {
+  for (const auto& [i, c] : g.byid)
+    if (i == id)
+      return c;
+  return -1;
+}
+
+// The class of a path: paths share one when samefile holds between them.
+int32_t classof(uint32_t p, formgroup& g) {
+  bool parent = hasparent(paths.all[p].text);
+  if (!parent && (g.plain >= 0 || g.byid.empty())) {
+    if (g.plain < 0) {
+      g.plain = newclass();
+      g.plainpath = p;
+    }
+    return g.plain;
+  }
+  if (g.plain >= 0 && !g.plainidknown) {
+    g.plainidknown = true;
+    fileid id;
+    if (hostfileid(paths.all[g.plainpath].text, id))
+      g.byid.emplace_back(id, g.plain);
+  }
+  fileid id;
+  int32_t c;
+  if (hostfileid(paths.all[p].text, id)) {
+    c = classbyid(g, id);
+    if (c < 0) {
+      c = newclass();
+      g.byid.emplace_back(id, c);
+    }
+  } else if (parent) {
+    return -1;
+  } else {
+    c = newclass();
+  }
+  if (!parent) {
+    g.plain = c;
+    g.plainpath = p;
+    g.plainidknown = true;
+  }
+  return c;
 }
 
 // Only a file found through an include line is ever compared, so a source
 // that no header includes never needs its absolute form.
-int32_t sameof(found* f) {
-  if (f->same == unknown) {
-    f->same = -1;
+int32_t sameof(uint32_t p) {
+  if (paths.all[p].same == unknown) {
+    paths.all[p].same = -1;
     std::string form;
-    if (hostabs(f->text, form)) {
-      auto [at, fresh] = samebyform.try_emplace(std::move(form), int32_t(listedin.size()));
-      if (fresh)
-        listedin.push_back(0);
-      f->same = at->second;
+    if (hostabs(paths.all[p].text, form)) {
+      int32_t c = classof(p, looks.byform[std::move(form)]);
+      paths.all[p].same = c;
     }
   }
-  return f->same;
+  return paths.all[p].same;
 }
 
-nameinfo* nameof(std::string_view text) {
-  auto it = namebytext.find(text);
-  if (it != namebytext.end())
+uint32_t nameof(std::string_view text) {
+  auto it = looks.namebytext.find(text);
+  if (it != looks.namebytext.end())
     return it->second;
-  nameinfo& n = names.emplace_back();
-  n.text = text;
-  n.id = uint32_t(names.size() - 1);
-  namebytext.emplace(n.text, &n);
-  return &n;
+  uint32_t id = uint32_t(looks.names.size());
+  looks.names.emplace_back().text = text;
+  looks.namebytext.emplace(std::string(text), id);
+  return id;
 }
 
 uint32_t dirid(const std::optional<std::string>& dir) {
   if (!dir)
     return 0;
-  auto [at, fresh] = dirbytext.try_emplace(*dir, uint32_t(dirs.size()));
+  if (looks.dirs.empty())
+    looks.dirs.emplace_back();
+  auto [at, fresh] = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
   if (fresh)
-    dirs.push_back(dir);
+    looks.dirs.push_back(*dir);
   return at->second;
 }
 
-found* lookup(const std::optional<std::string>& dir, std::string_view name) {
+std::optional<std::string> dirtext(uint32_t dir) {
+  if (dir == 0)
+    return std::nullopt;
+  return looks.dirs[dir];
+}
+
+int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
   std::string p = makepath(dir, name);
-  return hostexists(p.c_str()) ? intern(p) : nullptr;
+  std::string host;
+  if (!hostfind(p, &host))
+    return -1;
+  uint32_t id = intern(p);
+  found& f = paths.all[id];
+  if (!f.mapped) {
+    f.host = std::move(host);
+    f.mapped = true;
+  }
+  return int32_t(id);
 }
 
-found* besidesource(nameinfo& n) {
-  if (n.lastdir != curdir) {
-    uint64_t key = uint64_t(curdir) << 32 | n.id;
-    auto [at, fresh] = besidebydir.try_emplace(key, nullptr);
+int32_t besidesource(uint32_t n) {
+  nameinfo& ni = looks.names[n];
+  if (ni.lastdir != curdir) {
+    uint64_t key = uint64_t(curdir) << 32 | n;
+    auto [at, fresh] = looks.besidebydir.try_emplace(key, -1);
     if (fresh)
-      at->second = lookup(dirs[curdir], n.text);
-    n.lastdir = curdir;
-    n.lastbeside = at->second;
+      at->second = lookup(dirtext(curdir), looks.names[n].text);
+    looks.names[n].lastdir = curdir;
+    looks.names[n].lastbeside = at->second;
   }
-  return n.lastbeside;
+  return looks.names[n].lastbeside;
 }
 
-found* inincpath(nameinfo& n) {
-  if (!n.incknown) {
-    n.incknown = true;
-    for (strnode* d = incpath.head; d && !n.inc; d = d->next)
-      n.inc = lookup(std::string(d->text), n.text);
+int32_t inincpath(uint32_t n) {
+  if (!looks.names[n].incknown) {
+    looks.names[n].incknown = true;
+    int32_t f = -1;
+    for (strnode* d = incpath.head; d && f < 0; d = d->next)
+      f = lookup(std::string(d->text), looks.names[n].text);
+    looks.names[n].inc = f;
   }
-  return n.inc;
+  return looks.names[n].inc;
 }
 
 // Quoted names are looked up beside the source named on the command line,
 // never beside the file that holds the line, then in the -i directories;
 // angle names in the -i directories only.
-found* resolve(const includeline& l) {
-  nameinfo& n = *l.name;
-  found* f = l.quoted ? besidesource(n) : nullptr;
-  if (!f)
-    f = inincpath(n);
-  if (!f && complete)
-    fatal("No se encuentra %s", n.text.c_str());
-  return f;
+int32_t resolve(uint32_t line) {
+  includeline& l = files.lines[line];
+  if (l.lastdir != curdir) {
+    uint32_t n = l.name;
+    int32_t f = l.quoted ? besidesource(n) : -1;
+    if (f < 0)
+      f = inincpath(n);
+    if (f < 0 && complete)
+      fatal("No se encuentra %s", looks.names[n].text.c_str());
+    l.target = f;
+    l.lastdir = curdir;
+  }
+  return l.target;
 }
 
-const fileinfo& load(found* f) {
-  if (f->file < 0) {
-    std::string host = hostpath(f->text);
-    auto [at, fresh] = filebyhost.try_emplace(std::move(host), int32_t(files.size()));
+uint32_t load(uint32_t p) {
+  if (paths.all[p].file < 0) {
+    if (!paths.all[p].mapped) {
+      paths.all[p].host = hostpath(paths.all[p].text);
+      paths.all[p].mapped = true;
+    }
+    auto [at, fresh] = files.byhost.try_emplace(paths.all[p].host, uint32_t(files.all.size()));
     if (fresh) {
       static std::string text;
-      fileinfo fi{readtext(f->text.c_str(), text), uint32_t(lines.size()), 0};
+      fileinfo fi{readtexthost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
       if (fi.status == readstatus::ok)
-        eachinclude(text, [&](std::string_view name, bool quoted) {
-          lines.push_back({nameof(name), quoted});
+        eachinclude(text, [](std::string_view name, bool quoted) {
+          files.lines.push_back(includeline{nameof(name), quoted});
         });
-      fi.count = uint32_t(lines.size() - fi.first);
-      files.push_back(fi);
+      fi.count = uint32_t(files.lines.size() - fi.first);
+      files.all.push_back(fi);
     }
-    f->file = at->second;
+    paths.all[p].file = int32_t(at->second);
   }
-  const fileinfo& fi = files[size_t(f->file)];
-  if (fi.status == readstatus::cantopen)
-    fatal("Imposible abrir \"%s\"", f->text.c_str());
-  if (fi.status == readstatus::cantread)
-    fatal("Imposible leer \"%s\"", f->text.c_str());
-  return fi;
+  uint32_t file = uint32_t(paths.all[p].file);
+  if (files.all[file].status == readstatus::cantopen)
+    fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
+  if (files.all[file].status == readstatus::cantread)
+    fatal("Imposible leer \"%s\"", paths.all[p].text.c_str());
+  return file;
 }
 
-void scan(found* f, int depth) {
+// Files are named by index throughout: the walk below grows the tables
+// that a reference would point into.
+void scan(uint32_t p, int depth) {
   if (depth > maxdepth)
-    fatal("Imposible abrir \"%s\"", f->text.c_str());
-  const fileinfo& fi = load(f);
-  uint32_t first = fi.first, end = fi.first + fi.count;
+    fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
+  uint32_t file = load(p);
+  uint32_t first = files.all[file].first, end = first + files.all[file].count;
   for (uint32_t i = first; i < end; i++) {
-    includeline& l = lines[i];  // not to be used past the scan below
-    if (l.lastdir != curdir) {
-      l.target = resolve(l);
-      l.lastdir = curdir;
-    }
-    found* g = l.target;
-    if (!g)
+    int32_t g = resolve(i);
+    if (g < 0)
       continue;
-    if (int32_t same = sameof(g); same >= 0) {
-      if (listedin[size_t(same)] == cursource)
+    if (int32_t same = sameof(uint32_t(g)); same >= 0) {
+      if (looks.listedin[size_t(same)] == cursource)
         continue;
-      listedin[size_t(same)] = cursource;
+      looks.listedin[size_t(same)] = cursource;
     }
-    deps.push_back(g);
-    scan(g, depth + 1);
+    deps.push_back(uint32_t(g));
+    scan(uint32_t(g), depth + 1);
   }
 }
 
 }  // namespace
+
+uint32_t internpath(std::string_view text) {
+  return intern(text);
+}
+
+std::string_view pathtext(uint32_t path) {
+  return paths.all[path].text;
+}
 
 void scanfile(const char* source) {
   curdir = dirid(srcdir);
@@ -204,12 +318,11 @@ void scanfile(const char* source) {
 }
 
 void scanreset() {
-  for (includeline& l : lines)
-    l.lastdir = UINT32_MAX;
-  for (nameinfo& n : names) {
-    n.inc = nullptr;
-    n.incknown = false;
-    n.lastdir = UINT32_MAX;
-  }
-  besidebydir.clear();
+  deps.clear();
+  paths = pathtable();
+  files = filetable();
+  looks = lookups();
+  cursource = 0;
+  curdir = 0;
+  hostreset();
 }

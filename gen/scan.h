@@ -3,27 +3,24 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
-
-// A path the scanner was given or found: the source as typed, or a header
-// as makepath built it.
-struct found {
-  std::string text;
-  int32_t same;  // files with equal absolute forms share this; -1 if they
-                 // have none, -2 until first asked
-  int32_t file;  // index of the file's include lines; -1 until read
-};
 
 // An include chain may be this many files deep, the source included.
 constexpr int maxdepth = 200;
 
-extern std::vector<const found*> deps;
+// The files found for the current source, as indices of the paths met.
+extern std::vector<uint32_t> deps;
 
 // Scans one source, looking quoted names up through srcdir first, and
 // fills deps.
 void scanfile(const char* source);
 
-// Forgets every file read and lookup made, for tests that change the
-// include path between runs in one process.
+// Every path the scanner meets (a source as typed, a header as makepath
+// built it) is kept once, under an index, for the run.
+uint32_t internpath(std::string_view text);
+std::string_view pathtext(uint32_t path);
+
+// Forgets every path, file read, include line, lookup and directory
+// listing, and empties deps: the next scan starts as a run does (tests).
 void scanreset();

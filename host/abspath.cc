@@ -1,15 +1,12 @@
 // The absolute form of a path: the drive, the current directory in front of
 // a relative path, "." and ".." resolved. It looks at the text only.
+#include "host/chars.h"
 #include "host/host.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace {
-
-bool issep(char c) {
-  return c == '\\' || c == '/';
-}
 
 // The current directory is asked for once; a run started in a directory
 // that has since gone has none, and relative paths then have no form.
@@ -39,10 +36,10 @@ const std::string* currentdir() {
 bool addcomponents(std::string_view s, size_t root, std::string& out) {
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && issep(s[i]))
+    while (i < s.size() && isdirsep(s[i]))
       i++;
     size_t j = i;
-    while (j < s.size() && !issep(s[j]))
+    while (j < s.size() && !isdirsep(s[j]))
       j++;
     std::string_view c = s.substr(i, j - i);
     i = j;
@@ -66,13 +63,12 @@ bool addcomponents(std::string_view s, size_t root, std::string& out) {
 // '\' and '/' counted as one, and a single spelling lets it serve as a key.
 bool hostabs(std::string_view path, std::string& out) {
   char drive = 'C';
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'))) {
+  if (hasdrive(path)) {
     drive = path[0];
     path.remove_prefix(2);
   }
   out.clear();
-  if (!path.empty() && issep(path[0])) {
+  if (!path.empty() && isdirsep(path[0])) {
     out.push_back(drive);
     out.push_back(':');
   } else {
@@ -88,4 +84,19 @@ bool hostabs(std::string_view path, std::string& out) {
   if (out.size() == 2)
     out.push_back('\\');
   return true;
+}
+
+bool hasparent(std::string_view path) {
+  if (hasdrive(path))
+    path.remove_prefix(2);
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = i;
+    while (j < path.size() && !isdirsep(path[j]))
+      j++;
+    if (j - i == 2 && path[i] == '.' && path[i + 1] == '.')
+      return true;
+    i = j + 1;
+  }
+  return false;
 }

@@ -4,16 +4,25 @@
 // zarn itself the answers are constants and the seams cost nothing.
 #pragma once
 
+#include <cstddef>
+
 #ifdef ZARN_FAULTY
-// Each call counts one allocation, open or read; yes when that one is to
-// fail (an open or read that fails sets errno).
+// Each call counts one allocation, open, read, directory open or directory
+// read; yes when that one is to fail (one that fails sets errno). A read
+// may also be made to return at most readlimit() bytes, 0 for no limit.
 bool allocfails();
 bool openfails();
 bool readfails();
+size_t readlimit();
+bool opendirfails();
+bool readdirfails();
 #else
 constexpr bool allocfails() { return false; }
 constexpr bool openfails() { return false; }
 constexpr bool readfails() { return false; }
+constexpr size_t readlimit() { return 0; }
+constexpr bool opendirfails() { return false; }
+constexpr bool readdirfails() { return false; }
 #endif
 
 #ifdef ZARN_FUZZ

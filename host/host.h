@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,15 +31,30 @@ void outfinish();
 std::string_view outpending();
 void outdiscard();
 [[noreturn]] void hostfail(const char* fmt, va_list ap);
+[[noreturn]] void hostfatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void hostexit(int status);
 
-// Files.
+// Files. A file is read whole, to the end the host reports; readtext
+// gives it as DOS text mode reads it (dostext).
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
 readstatus readtext(const char* path, std::string& out);
+readstatus readtexthost(const std::string& host, std::string& out);
 void dostext(std::string& text);
+// Yes when anything exists at the path, links followed; hostfind also
+// gives the host's path for it.
 bool hostexists(const char* path);
+bool hostfind(std::string_view path, std::string* host);
 std::string hostpath(std::string_view path);
+// The host's identity of the file at a path, links followed.
+struct fileid {
+  uint64_t dev;
+  uint64_t ino;
+  bool operator==(const fileid&) const = default;
+};
+bool hostfileid(std::string_view path, fileid& id);
+// Forgets every mapping and directory listing (tests).
+void hostreset();
 
 // Directory search for wildcard sources: the names of the normal files
 // that match, in order of their lower-cased names. The names stay valid
@@ -47,4 +63,8 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names);
 bool wildmatch(std::string_view pattern, std::string_view name);
 
 // Absolute form of a path, for telling whether two paths name one file.
+// Where a path holds a ".." component, equal forms are one file only when
+// the host files are one too: ".." is resolved from where a linked
+// directory points.
 bool hostabs(std::string_view path, std::string& out);
+bool hasparent(std::string_view path);

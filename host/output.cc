@@ -116,6 +116,12 @@ void hostfail(const char* fmt, va_list ap) {
   hostexit(1);
 }
 
+void hostfatal(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  hostfail(fmt, ap);
+}
+
 #ifdef ZARN_FUZZ
 void (*exithook)(int status);
 #endif

@@ -1,14 +1,11 @@
 #include "lib/path.h"
 
+#include "host/chars.h"
 #include "host/host.h"
 
 namespace {
 
 std::optional<std::string> pathprefix;
-
-bool isdirsep(char c) {
-  return c == '\\' || c == '/';
-}
 
 }  // namespace
 
@@ -40,15 +37,18 @@ std::string makepath(const std::optional<std::string>& dir, std::string_view nam
       p.push_back('\\');
   }
   p.append(name);
-  for (char& c : p)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
+  lowerall(p);
   return p;
 }
 
 bool samefile(std::string_view a, std::string_view b) {
   std::string fa, fb;
-  return hostabs(a, fa) && hostabs(b, fb) && pathcmp(fa, fb) == 0;
+  if (!hostabs(a, fa) || !hostabs(b, fb) || pathcmp(fa, fb) != 0)
+    return false;
+  if (!hasparent(a) && !hasparent(b))
+    return true;
+  fileid ia, ib;
+  return hostfileid(a, ia) && hostfileid(b, ib) && ia == ib;
 }
 
 int pathcmp(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <unistd.h>
 
@@ -189,22 +190,56 @@ TEST(SameFile, Table) {
       {"c:\\inc\\x.h", "\\inc\\x.h", false},  // c: as written, C from the host
       {"C:\\inc\\x.h", "\\inc\\x.h", true},
       {"c:\\inc\\x.h", "d:\\inc\\x.h", false},
-      {"sub\\..\\x.h", "x.h", true},  // no directory sub is needed
+      {"sub\\..\\x.h", "x.h", false},  // with "..", only host files that are one
       {".\\x.h", "x.h", true},
       {"c:x.h", "x.h", true},
       {"x.h", "X.H", false},
       {"inc\\", "inc", true},
       {"\\", "c:\\", false},
       {"x.h", cwd + "/x.h", true},
-      {"..\\Case\\x.h", "x.h", true},
+      {"..\\Case\\x.h", "x.h", false},
       {"..\\case\\x.h", "x.h", false},
       {"\\a\\..\\..\\x.h", "\\a\\..\\..\\x.h", false},  // no form, not even for itself
-      {deep + "\\x.h", deep + "/sub/../x.h", true},     // far past 80 characters
+      {deep + "\\x.h", deep + "/sub/x.h", false},      // far past 80 characters
   };
   for (const auto& [a, b, want] : cases) {
     EXPECT_EQ(samefile(a, b), want) << a << " vs " << b;
     EXPECT_EQ(samefile(b, a), want) << b << " vs " << a;
   }
+}
+
+// The host resolves ".." from where a linked directory points: lnk\..\x.h
+// is real\x.h, another file than x.h though the forms are equal.
+TEST(SameFile, ParentComparesTheHostFiles) {
+  namespace fs = std::filesystem;
+  std::string deep = std::string(200, 'd') + "\\" + std::string(100, 'e');
+  for (const char* d : {"real/deep", "sub", "Sub2"})
+    fs::create_directories(d);
+  fs::create_directories(std::string(200, 'd') + "/" + std::string(100, 'e') + "/sub");
+  fs::create_directory_symlink("real/deep", "lnk");
+  for (const std::string& f : {std::string("x.h"), std::string("real/x.h"),
+                               std::string(200, 'd') + "/" + std::string(100, 'e') + "/x.h"})
+    std::ofstream(f).put('\n');
+  hostreset();
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"lnk\\..\\x.h", "x.h", false},
+      {"lnk\\..\\x.h", "real\\x.h", false},  // the forms differ
+      {"lnk\\..\\..\\x.h", "x.h", false},  // one file, but the forms differ
+      {"sub\\..\\x.h", "x.h", true},
+      {"sub2\\..\\x.h", "x.h", true},  // mapped without regard to case
+      {"sub\\..\\x.h", "sub\\..\\x.h", true},
+      {"gone\\..\\x.h", "x.h", false},
+      {"..\\Case\\x.h", "x.h", true},
+      {deep + "\\x.h", deep + "/sub/../x.h", true},
+  };
+  for (const auto& [a, b, want] : cases) {
+    EXPECT_EQ(samefile(a, b), want) << a << " vs " << b;
+    EXPECT_EQ(samefile(b, a), want) << b << " vs " << a;
+  }
+  for (const char* f : {"x.h", "real", "sub", "Sub2", "lnk"})
+    fs::remove_all(f);
+  fs::remove_all(std::string(200, 'd'));
+  hostreset();
 }
 
 }  // namespace

@@ -109,8 +109,7 @@ TEST_F(Writer, TargetsEnterTheObjectListOnlyForASummary) {
 }
 
 TEST_F(Writer, SourceThenDependenciesInOrder) {
-  found defs{"inc\\defs.h", -1, -1}, io{"sys\\io.h", -1, -1};
-  deps = {&defs, &io};
+  deps = {internpath("inc\\defs.h"), internpath("sys\\io.h")};
   putrule("main.c");
   withsrc = true;
   putrule("src\\main.c");

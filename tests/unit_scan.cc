@@ -75,8 +75,8 @@ std::vector<std::string> cachedscan(const std::string& source) {
   srcdir = dirpart(source);
   scanfile(source.c_str());
   std::vector<std::string> r;
-  for (const found* d : deps)
-    r.push_back(d->text);
+  for (uint32_t d : deps)
+    r.emplace_back(pathtext(d));
   deps.clear();
   return r;
 }

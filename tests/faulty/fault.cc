@@ -1,6 +1,9 @@
 // The fault plan of zarn_faulty, from the environment variable ZARN_FAULT:
 // "alloc=N" makes the Nth allocation fail and "alloc=N+" every one from
-// the Nth on; "open=" and "read=" do the same for file opens and reads.
+// the Nth on; "open=", "read=", "opendir=" and "readdir=" do the same for
+// file opens and reads and directory opens and reads, and a ",E" after
+// the count gives the errno they fail with. "short=K" makes every read
+// return at most K bytes.
 // Allocations are those of domalloc, docalloc and dodup and every operator
 // new once zarn has installed its handler for a failed one.
 #include <cerrno>
@@ -17,8 +20,9 @@ struct plan {
   long at = 0;  // 0: nothing fails
   bool onward = false;
   long count = 0;
+  int error;
 
-  explicit plan(const char* k) : kind(k) {
+  plan(const char* k, int e) : kind(k), error(e) {
     const char* p = getenv("ZARN_FAULT");
     size_t n = strlen(kind);
     if (!p || strncmp(p, kind, n) != 0 || p[n] != '=')
@@ -26,16 +30,24 @@ struct plan {
     char* end;
     at = strtol(p + n + 1, &end, 10);
     onward = *end == '+';
+    if (onward)
+      end++;
+    if (*end == ',')
+      error = int(strtol(end + 1, nullptr, 10));
   }
 
   bool fails() {
     count++;
-    return at > 0 && (count == at || (onward && count > at));
+    if (at > 0 && (count == at || (onward && count > at))) {
+      errno = error;
+      return true;
+    }
+    return false;
   }
 };
 
 plan& allocplan() {
-  static plan p("alloc");
+  static plan p("alloc", ENOMEM);
   return p;
 }
 
@@ -46,19 +58,28 @@ bool allocfails() {
 }
 
 bool openfails() {
-  static plan p("open");
-  if (!p.fails())
-    return false;
-  errno = ENOENT;
-  return true;
+  static plan p("open", ENOENT);
+  return p.fails();
 }
 
 bool readfails() {
-  static plan p("read");
-  if (!p.fails())
-    return false;
-  errno = EIO;
-  return true;
+  static plan p("read", EIO);
+  return p.fails();
+}
+
+size_t readlimit() {
+  static plan p("short", 0);
+  return size_t(p.at);
+}
+
+bool opendirfails() {
+  static plan p("opendir", EMFILE);
+  return p.fails();
+}
+
+bool readdirfails() {
+  static plan p("readdir", EIO);
+  return p.fails();
 }
 
 // Before the handler is installed (static objects, before main) an

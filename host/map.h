@@ -1,0 +1,66 @@
+// Mapping zarn paths to host paths. A directory is mapped one component at
+// a time; a component is the entry of exactly that name when there is one,
+// else the first entry equal to it ignoring ASCII case. Each directory is
+// listed once for the run, and the listings answer both lookups.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/strmap.h"
+
+struct direntry {
+  std::string name;
+  std::string lower;
+  unsigned char type;  // d_type from the listing
+  signed char normal;  // -1 not yet known, else 0 or 1
+  size_t samelower;    // next entry with the same lower-cased name, or none
+};
+
+struct dirlist {
+  std::vector<direntry> entries;
+  std::unordered_map<std::string_view, size_t> byname;
+  std::unordered_map<std::string_view, size_t> bylower;  // first in byte order
+};
+
+// A directory as zarn names it. Each node keeps only its own component, so
+// that a path of many components costs memory in its length, not in the
+// square of it.
+struct dirnode {
+  dirnode* parent = nullptr;
+  std::string name;      // the host's name for this component
+  bool missing = false;  // known not to exist
+  bool listed = false;
+  std::unique_ptr<dirlist> list;
+  strmap<std::unique_ptr<dirnode>> children;  // by the component as written
+  // The host path, empty for the current directory, else ending in '/';
+  // kept only for the directories that paths are mapped under.
+  std::string hostdir;
+  bool hostdirknown = false;
+};
+
+// A zarn path mapped: its directory and the host's name of its last
+// component. name stays valid until the next call.
+struct mapped {
+  dirnode* dir;
+  std::string_view name;
+  bool missing;              // known not to exist
+  const direntry* entry;     // the listed entry, when the directory was listed
+};
+
+// The node of a directory text (drive gone, '/' separators, ending in '/'
+// or empty for the current directory). who is the zarn path that needs it,
+// named if a listing fails.
+dirnode* mapdir(std::string_view dir, std::string_view who);
+// The listing of a directory, read once, or null when it cannot be listed
+// (permission denied, or it does not exist). Any other failure ends the run.
+dirlist* listdir(dirnode* dir, std::string_view who);
+// False for a path the host cannot take at all.
+bool mappath(std::string_view path, mapped& m);
+// A zarn path as the host writes it: drive gone, '\' turned into '/'.
+std::string hosttext(std::string_view path);
+// Forgets every mapping and listing.
+void mapreset();
