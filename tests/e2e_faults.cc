@@ -135,7 +135,7 @@ void PrintTo(const faultcase& c, std::ostream* os) {
 // fails for its own reason (a header missing under -c) and the help.
 std::vector<faultcase> faultcases() {
   std::vector<faultcase> r;
-  for (const char* kind : {"alloc", "open", "read"})
+  for (const char* kind : {"alloc", "open", "read", "opendir", "readdir"})
     for (bool onward : {false, true}) {
       r.push_back({kind, onward, "rules", {"@lista"}});
       r.push_back({kind, onward, "missing", {"-c", "@lista"}});
@@ -161,10 +161,14 @@ TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
     for (const char* helper : {"domalloc", "docalloc", "dodup"})
       messages.insert(std::string(helper) + ": memoria insuficiente\n");
   } else {
+    // A listing is needed by the path whose lookup or search makes it.
+    const bool listing = c.kind == "opendir" || c.kind == "readdir";
     const std::string verb = c.kind == "open" ? "abrir" : "leer";
-    messages.insert("fileargs: imposible " + verb + " lista\n");
+    if (!listing)
+      messages.insert("fileargs: imposible " + verb + " lista\n");
     for (const char* file : {"a.c", "b.c", "sub\\d.c", "inc\\defs.h", "inc\\io.h", "loc.h", "inc/io.h",
-                             "INC\\Defs.h", "sub\\loc.h"})
+                             "INC\\Defs.h", "sub\\loc.h", "lista", "*.c", "missing.h", "sub\\missing.h",
+                             "inc\\missing.h", "gone.h", "sub\\defs.h", "defs.h", "sub\\inc/io.h"})
       messages.insert("Imposible " + verb + " \"" + file + "\"\n");
   }
   int failed = 0;
@@ -192,6 +196,65 @@ TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
 INSTANTIATE_TEST_SUITE_P(E2E, Injected, testing::ValuesIn(faultcases()), [](const auto& info) {
   return info.param.name + "_" + info.param.kind + (info.param.onward ? "_onward" : "_once");
 });
+
+// Reads that give fewer bytes than asked, of every size from one byte to
+// more than the largest file: the rules are those of whole reads.
+TEST(Injected, ShortReadsOfEverySize) {
+  tree t;
+  t.write("lista", "-s -a ALL -i inc\r\n*.c\r\n");
+  t.write("a.c", inc("defs.h") + "/* " + repeat("x", 40) + " */\n" + inc("io.h"));
+  t.write("B.C", "#include \"INC\\Defs.h\"\r\n\x1a#include \"gone.h\"\n");
+  t.write("inc/DEFS.H", "#include <io.h>\n");
+  t.write("inc/io.h", "");
+  result normal = t.run({"@lista"});
+  ASSERT_EQ(normal, (result{"a.obj: a.c inc\\defs.h inc\\io.h \nb.obj: b.c inc\\defs.h inc\\io.h \nALL: a.obj b.obj \n",
+                            "", 0}));
+  for (int k = 1; k <= 80; k++) {
+    std::string plan = "ZARN_FAULT=short=" + std::to_string(k);
+    EXPECT_EQ(t.runprogram("/usr/bin/env", {plan, faultybinary(), "@lista"}), normal) << plan;
+  }
+}
+
+// A directory that cannot be listed: denied permission leaves the name as
+// written, absence means not found, and anything else ends the run naming
+// the path that needed the listing, never passing for a missing header.
+TEST(Injected, ListingFailures) {
+  tree t;
+  t.write("m.c", "#include <defs.h>\n");
+  t.write("INC/DEFS.H", "");
+  t.write("w/A.C", "");
+  t.write("w/b.c", "");
+  const std::vector<std::string> header{"-i", "inc", "m.c"}, wild{"w/*.c"};
+  ASSERT_EQ(t.run(header), (result{"m.obj: inc\\defs.h \n", "", 0}));
+  ASSERT_EQ(t.run(wild), (result{"w\\a.obj: \nw\\b.obj: \n", "", 0}));
+  const std::string eacces = std::to_string(EACCES), enoent = std::to_string(ENOENT),
+                    enomem = std::to_string(ENOMEM), eio = std::to_string(EIO), emfile = std::to_string(EMFILE),
+                    enfile = std::to_string(ENFILE);
+  const std::string nomem = "domalloc: memoria insuficiente\n";
+  const std::tuple<std::string, std::vector<std::string>, result> cases[] = {
+      // The first listing is of the current directory, for m.c itself.
+      {"opendir=1", header, {"", "Imposible leer \"m.c\"\n", 1}},
+      {"opendir=2", header, {"", "Imposible leer \"inc\\defs.h\"\n", 1}},
+      {"opendir=2," + enfile, header, {"", "Imposible leer \"inc\\defs.h\"\n", 1}},
+      {"opendir=2," + eio, header, {"", "Imposible leer \"inc\\defs.h\"\n", 1}},
+      {"opendir=2," + enomem, header, {"", nomem, 1}},
+      {"opendir=2," + eacces, header, {"m.obj: \n", "", 0}},
+      {"opendir=1," + eacces, header, {"m.obj: \n", "", 0}},
+      {"opendir=2," + enoent, header, {"m.obj: \n", "", 0}},
+      {"readdir=1", header, {"", "Imposible leer \"m.c\"\n", 1}},
+      {"readdir=3", header, {"", "Imposible leer \"m.c\"\n", 1}},
+      {"readdir=3," + enomem, header, {"", nomem, 1}},
+      {"opendir=1," + emfile, wild, {"", "Imposible leer \"w/*.c\"\n", 1}},
+      {"opendir=1," + eacces, wild, {"w\\a.obj: \nw\\b.obj: \n", "", 0}},
+      {"opendir=2," + eacces, wild, {"", "Imposible abrir \"w/*.c\"\n", 1}},
+      {"readdir=2", wild, {"", "Imposible leer \"w/*.c\"\n", 1}},
+  };
+  for (const auto& [plan, args, want] : cases) {
+    std::vector<std::string> argv{"ZARN_FAULT=" + plan, faultybinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(t.runprogram("/usr/bin/env", argv), want) << plan;
+  }
+}
 
 // A header that is there when it is looked up and gone when it is opened
 // (the second open of the run fails as if it had been removed).

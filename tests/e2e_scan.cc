@@ -283,6 +283,23 @@ TEST(Scan, NoAbsoluteFormEndsAtTheBound) {
 // A directory c: is the root of the drive, and every drive is the host's
 // one file system: a source c:s.c (in the current directory) looks quoted
 // names up at c:\, and so does -i c:.
+// lnk\..\x.h is real\x.h on the host, not x.h, though the two paths have
+// one absolute form: both are listed. sub/../x.h is x.h and is listed once;
+// real/deep/../x.h is real\x.h too, but its form is another.
+TEST(Scan, ParentThroughALinkedDirectory) {
+  tree t;
+  t.mkdir("real/deep");
+  t.symlink("real/deep", "lnk");
+  t.write("x.h", "");
+  t.write("real/x.h", inc("y.h"));
+  t.write("y.h", "");
+  t.write("a.c", inc("x.h") + inc("lnk\\..\\x.h") + inc("sub/../x.h") + inc("real/deep/../x.h"));
+  t.mkdir("sub");
+  EXPECT_EQ(t.run({"a.c"}), (result{"a.obj: x.h lnk\\..\\x.h y.h real/deep/../x.h \n", "", 0}));
+  t.write("b.c", inc("lnk\\..\\x.h") + inc("x.h") + inc("real\\x.h"));
+  EXPECT_EQ(t.run({"b.c"}), (result{"b.obj: lnk\\..\\x.h y.h x.h real\\x.h \n", "", 0}));
+}
+
 TEST(Scan, DriveRoot) {
   tree t;
   std::string top = t.real().substr(1);
