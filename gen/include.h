@@ -28,8 +28,8 @@ void eachinclude(std::string_view text, F f) {
     const char* hash = static_cast<const char*>(memchr(p, '#', size_t(end - p)));
     if (!hash)
       return;
-    if (const void* lf = memrchr(p, '\n', size_t(hash - p)))
-      line = static_cast<const char*>(lf) + 1;
+    if (size_t lf = std::string_view(p, size_t(hash - p)).rfind('\n'); lf != std::string_view::npos)
+      line = p + lf + 1;
     const char* piece = line + size_t(hash - line) / piecemax * piecemax;
     size_t room = std::min(size_t(end - piece), piecemax);
     const char* nl = static_cast<const char*>(memchr(piece, '\n', room));

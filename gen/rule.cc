@@ -5,6 +5,7 @@
 #include "gen/name.h"
 #include "gen/scan.h"
 #include "gen/settings.h"
+#include "host/chars.h"
 #include "host/host.h"
 #include "lib/strlist.h"
 
@@ -99,7 +100,7 @@ std::string_view stem(std::string_view path) {
     char c = path[i - 1];
     if (c == '.')
       return path.substr(0, i - 1);
-    if (c == '/' || c == '\\')
+    if (isdirsep(c))
       break;
   }
   return path;

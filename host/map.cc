@@ -105,6 +105,11 @@ dirnode* child(dirnode* dir, std::string_view comp, std::string_view who) {
   return dir->children.emplace(std::string(comp), std::move(n)).first->second.get();
 }
 
+void tohost(std::string_view path, std::string& out) {
+  out.assign(path.substr(hasdrive(path) ? 2 : 0));
+  std::replace(out.begin(), out.end(), '\\', '/');
+}
+
 }  // namespace
 
 dirlist* listdir(dirnode* dir, std::string_view who) {
@@ -152,10 +157,8 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 }
 
 std::string hosttext(std::string_view path) {
-  if (hasdrive(path))
-    path.remove_prefix(2);
-  std::string p(path);
-  std::replace(p.begin(), p.end(), '\\', '/');
+  std::string p;
+  tohost(path, p);
   return p;
 }
 
@@ -188,8 +191,7 @@ dirnode* mapdir(std::string_view dir, std::string_view who) {
 
 bool mappath(std::string_view path, mapped& m) {
   static std::string p;
-  p = path.substr(hasdrive(path) ? 2 : 0);
-  std::replace(p.begin(), p.end(), '\\', '/');
+  tohost(path, p);
   // The host refuses a path this long whatever it names (a mapped path is
   // as long as its text), and mapping its every directory could take time
   // and memory without end.

@@ -16,31 +16,11 @@
 
 #include "tests/tree.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARN_SANITIZED
-#endif
-#endif
-#ifdef __SANITIZE_ADDRESS__
-#define ZARN_SANITIZED
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string nowrite = "Imposible escribir la salida\n";
-
-std::string inc(const std::string& name) {
-  return "#include \"" + name + "\"\n";
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; i++)
-    r += s;
-  return r;
-}
 
 std::string readfd(int fd) {
   std::string s;

@@ -13,22 +13,6 @@
 
 namespace {
 
-std::string inc(const std::string& name) {
-  return "#include \"" + name + "\"\n";
-}
-
-std::string angle(const std::string& name) {
-  return "#include <" + name + ">\n";
-}
-
-std::string repeat(const std::string& s, size_t n) {
-  std::string r;
-  r.reserve(s.size() * n);
-  for (size_t i = 0; i < n; i++)
-    r += s;
-  return r;
-}
-
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(tolower(c)); });
   return s;

@@ -12,15 +12,6 @@
 
 #include "tests/tree.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARN_SANITIZED
-#endif
-#endif
-#ifdef __SANITIZE_ADDRESS__
-#define ZARN_SANITIZED
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;

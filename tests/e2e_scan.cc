@@ -14,14 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using files = std::vector<std::pair<std::string, std::string>>;
 
-std::string inc(const std::string& name) {
-  return "#include \"" + name + "\"\n";
-}
-
-std::string angle(const std::string& name) {
-  return "#include <" + name + ">\n";
-}
-
 struct scancase {
   const char* name;
   files tree;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/strlist.h"
+
 struct result {
   std::string out;
   std::string err;
@@ -25,9 +27,45 @@ struct runcase {
 
 void PrintTo(const runcase& c, std::ostream* os);
 
-// The usage line as zarn writes it, with its newline.
-inline const std::string usage =
-    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...\n";
+// The usage line, and as zarn writes it, with its newline.
+inline const std::string usageline =
+    "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...";
+inline const std::string usage = usageline + "\n";
+
+// Include lines in both forms, and texts made of many copies.
+inline std::string inc(const std::string& name) {
+  return "#include \"" + name + "\"\n";
+}
+
+inline std::string angle(const std::string& name) {
+  return "#include <" + name + ">\n";
+}
+
+inline std::string repeat(const std::string& s, size_t n) {
+  std::string r;
+  r.reserve(s.size() * n);
+  for (size_t i = 0; i < n; i++)
+    r += s;
+  return r;
+}
+
+// The texts of a string list, in order.
+inline std::vector<std::string> texts(const strlist& l) {
+  std::vector<std::string> v;
+  for (strnode* n = l.head; n; n = n->next)
+    v.push_back(n->text);
+  return v;
+}
+
+// Sanitizer builds own malloc and cannot run under an address-space limit.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_SANITIZED
+#endif
+#endif
+#ifdef __SANITIZE_ADDRESS__
+#define ZARN_SANITIZED
+#endif
 
 // How standard output is connected for a run.
 struct stdoutmode {

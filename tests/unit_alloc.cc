@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "lib/alloc.h"
 #include "lib/strlist.h"
+#include "tests/tree.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SANITIZED 1
@@ -37,8 +38,6 @@ namespace {
 
 using testing::Eq;
 using testing::ExitedWithCode;
-
-const char usage[] = "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...";
 
 TEST(Alloc, ZeroSizesGiveAUsableByte) {
   // Under the sanitizer a block of 0 bytes would make these writes fail.
@@ -136,8 +135,8 @@ TEST(AllocDeathTest, ExhaustionUnderAnAddressSpaceLimit) {
 }
 
 TEST(FatalDeathTest, WritesTheMessageAndANewline) {
-  EXPECT_EXIT(fatal(usage), ExitedWithCode(1), Eq(std::string(usage) + "\n"));
-  EXPECT_EXIT(fatal("%s", usage), ExitedWithCode(1), Eq(std::string(usage) + "\n"));
+  EXPECT_EXIT(fatal(usageline.c_str()), ExitedWithCode(1), Eq(usage));
+  EXPECT_EXIT(fatal("%s", usageline.c_str()), ExitedWithCode(1), Eq(usage));
   EXPECT_EXIT(fatal("Imposible abrir \"%s\"", "100%s.c"), ExitedWithCode(1),
               Eq("Imposible abrir \"100%s.c\"\n"));
 }
@@ -192,13 +191,6 @@ TEST(FatalDeathTest, FailedFlushKeepsTheMessage) {
         fatal("No se encuentra %s", "x.h");
       },
       ExitedWithCode(1), Eq("No se encuentra x.h\n"));
-}
-
-std::vector<std::string> texts(const strlist& l) {
-  std::vector<std::string> v;
-  for (strnode* n = l.head; n; n = n->next)
-    v.push_back(n->text);
-  return v;
 }
 
 TEST(StrList, AddCopiesAndKeepsOrder) {

@@ -49,8 +49,9 @@ std::string backslashes(std::string s) {
   return s;
 }
 
-// The form, or none; separators written as '\' since only pathcmp ever
-// looks at them.
+// The form, or none. zarn writes every separator of a form as '\': pathcmp
+// counts '\' and '/' as one, and the scanner keys its files by the form,
+// which one spelling lets it do.
 opt form(std::string_view path) {
   std::string out;
   if (!hostabs(path, out))

@@ -5,6 +5,7 @@
 #include "gen/scan.h"
 #include "gen/settings.h"
 #include "host/host.h"
+#include "tests/tree.h"
 #include "lib/strlist.h"
 
 namespace {
@@ -63,13 +64,6 @@ TEST(PutWord, UnixSeparators) {
 TEST(PutWord, WordLongerThan32KiB) {
   std::string w(40000, 'w');
   EXPECT_EQ(written({"t:", w}), "t: \\\n\t" + w + " ");
-}
-
-std::vector<std::string> texts(const strlist& l) {
-  std::vector<std::string> v;
-  for (strnode* n = l.head; n; n = n->next)
-    v.push_back(n->text);
-  return v;
 }
 
 std::string taken() {

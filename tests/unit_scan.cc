@@ -193,4 +193,24 @@ TEST(CachedScanner, ListsWhatThePlainAlgorithmLists) {
   free(old);
 }
 
+// After scanreset the scanner reads the files and lists the directories
+// again: a rewritten source and a header made since are seen.
+TEST(CachedScanner, ResetForgetsFilesAndListings) {
+  tree t;
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(t.real().c_str()), 0);
+  scanreset();
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
+  t.write("a.c", inc("X.H") + inc("Y.H"));
+  t.write("y.h", "");
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
+  scanreset();
+  EXPECT_EQ(cachedscan("a.c"), (std::vector<std::string>{"x.h", "y.h"}));
+  scanreset();
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
 }  // namespace
