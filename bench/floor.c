@@ -1,13 +1,15 @@
 /* floor: read every file named in a list once, the least work any
  * dependency scanner of the tree must do. Usage: floor LIST
- * LIST holds one path a line. Prints the file count and bytes read. */
+ * LIST holds one path a line. Each file is opened, read whole through one
+ * reused 64 KiB buffer and closed, once, in one process. Prints the file
+ * count and bytes read. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-static char buf[1 << 20];
+static char buf[1 << 16];
 
 int main(int argc, char **argv)
 {

@@ -43,20 +43,24 @@ bool misread(std::string_view name, bool pct) {
   return false;
 }
 
-[[noreturn]] void refuse(std::string_view name) {
+}  // namespace
+
+bool safename(std::string_view name) {
+  return !misread(name, false);
+}
+
+void refusename(std::string_view name) {
   fatal("Nombre invalido para make: \"%.*s\"", int(name.size()), name.data());
 }
 
-}  // namespace
-
 void checkname(std::string_view name) {
   if (misread(name, false))
-    refuse(name);
+    refusename(name);
 }
 
 void checkstem(std::string_view stem, bool textbefore, const char* source) {
   if (misread(stem, true) || (textbefore && hasdrive(stem)))
-    refuse(source);
+    refusename(source);
 }
 
 size_t dollars(std::string_view name) {

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
+// No when make would read the name as syntax.
+bool safename(std::string_view name);
+[[noreturn]] void refusename(std::string_view name);
 // Ends the run when make would misread the name.
 void checkname(std::string_view name);
 // The stem also may not hold '%', which would make the target a pattern,

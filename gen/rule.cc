@@ -1,6 +1,7 @@
 #include "gen/rule.h"
 
 #include <cstring>
+#include <vector>
 
 #include "gen/name.h"
 #include "gen/scan.h"
@@ -16,9 +17,24 @@ namespace {
 constexpr long width = 75;
 constexpr long tabwidth = 8;
 
-}  // namespace
+// What a rule writes for each path of the scanner, worked out once per path
+// and per -u setting: the name with each '$' doubled and, under -u, '/' for
+// '\'. A name that make would misread is marked, and refused when a rule
+// would write it.
+struct word {
+  size_t at = 0;
+  uint32_t len = 0;
+  bool known = false;
+  bool safe = false;
+};
 
-namespace {
+struct wordtable {
+  std::vector<word> bypath[2];  // by unixsep
+  std::string text;
+  uint32_t epoch = 0;
+};
+
+wordtable words;
 
 // Room for a word that takes len bytes as written, after the continuation
 // when the word would reach the last column.
@@ -42,6 +58,40 @@ void unixword(char* p, size_t len) {
     for (size_t i = 0; i < len; i++)
       if (p[i] == '\\')
         p[i] = '/';
+}
+
+const word& wordof(uint32_t path) {
+  if (words.epoch != pathepoch()) {
+    words = wordtable();
+    words.epoch = pathepoch();
+  }
+  std::vector<word>& v = words.bypath[unixsep];
+  if (path >= v.size())
+    v.resize(path + 1);
+  word& w = v[path];
+  if (!w.known) {
+    std::string_view name = pathtext(path);
+    w.known = true;
+    w.safe = safename(name);
+    w.at = words.text.size();
+    w.len = uint32_t(name.size() + dollars(name));
+    words.text.resize(w.at + w.len);
+    char* p = words.text.data() + w.at;
+    copyname(p, name);
+    unixword(p, w.len);
+  }
+  return w;
+}
+
+// Writes the dependencies: their lengths are known, so the line breaking
+// needs no measuring and each word is one copy.
+void putdeps() {
+  const std::vector<word>& v = words.bypath[unixsep];
+  const char* text = words.text.data();
+  for (uint32_t d : deps) {
+    const word& w = v[d];
+    memcpy(wordspace(w.len), text + w.at, w.len);
+  }
 }
 
 }  // namespace
@@ -72,7 +122,8 @@ void putrule(const char* source) {
   if (withsrc)
     checkname(source);
   for (uint32_t d : deps)
-    checkname(pathtext(d));
+    if (!wordof(d).safe)
+      refusename(pathtext(d));
   putword();
   if (allname || varname)
     listadd(objects, target.c_str());
@@ -80,8 +131,7 @@ void putrule(const char* source) {
   putword(target);
   if (withsrc)
     putname(source);
-  for (uint32_t d : deps)
-    putname(pathtext(d));
+  putdeps();
   outwrite("\n");
 }
 

@@ -94,6 +94,7 @@ struct lookups {
 pathtable paths;
 filetable files;
 lookups looks;
+uint32_t epoch;      // counts the resets
 uint32_t cursource;  // counts the sources scanned
 uint32_t curdir;     // the current source's directory in looks.dirs
 
@@ -311,6 +312,10 @@ std::string_view pathtext(uint32_t path) {
   return paths.all[path].text;
 }
 
+uint32_t pathepoch() {
+  return epoch;
+}
+
 void scanfile(const char* source) {
   curdir = dirid(srcdir);
   cursource++;
@@ -324,5 +329,6 @@ void scanreset() {
   looks = lookups();
   cursource = 0;
   curdir = 0;
+  epoch++;
   hostreset();
 }
