@@ -8,18 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/tree.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARN_SANITIZED
-#endif
-#endif
-#ifdef __SANITIZE_ADDRESS__
-#define ZARN_SANITIZED
-#endif
 
 namespace {
 
@@ -29,26 +19,15 @@ const char* const faultlib = FAULTLIB;
 const char* const faultlib = nullptr;
 #endif
 
-std::string inc(const std::string& name) {
-  return "#include \"" + name + "\"\n";
-}
-
-std::string angle(const std::string& name) {
-  return "#include <" + name + ">\n";
-}
-
 // Headers beside the source, in the include path, reached through names
 // whose case differs on disk (so lookups need the listings), one missing,
 // DOS text, a file long enough for many short reads, and a response file.
 void writetree(tree& t) {
-  std::string filler;
-  for (int i = 0; i < 300; i++)
-    filler += "/* filler */\n";
   t.write("a.c", inc("defs.h") + angle("io.h") + inc("missing.h"));
   t.write("B.C", "#include \"LOC.H\"\r\n#include \"Inc\\Defs.H\"\r\n");
   t.write("m.c", angle("defs.h") + inc("Sub\\Loc.h"));
   t.write("loc.h", inc("inc/io.h"));
-  t.write("INC/DEFS.H", angle("io.h") + filler);
+  t.write("INC/DEFS.H", angle("io.h") + repeat("/* filler */\n", 300));
   t.write("INC/io.h", "");
   t.write("sub/d.c", inc("loc.h") + angle("Defs.h"));
   t.write("sub/LOC.H", "");
