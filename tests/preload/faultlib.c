@@ -7,18 +7,23 @@
  *   FAULTLIB_AT      N, counting from 1 (for short: the largest read, see below)
  *   FAULTLIB_MODE    once (default), onward, or short (read only)
  *   FAULTLIB_ERRNO   the errno of a failed call, by name; the defaults are
- *                    ENOMEM for the allocators, EMFILE for open and opendir,
+ *                    ENOMEM for the allocators, EMFILE for open and opendir
+ *                    (what makes a file that was just found fail to open),
  *                    EIO for the rest
  *   FAULTLIB_REPORT  a file that receives the number of calls counted,
- *                    written when the process exits
+ *                    written when the process exits (through _exit, _Exit
+ *                    or exit; a process killed by a signal writes none)
  *
  * The open family counts as one function (open, open64, openat, openat64
- * and the fortified __open_2 kin), as do fstat and fstat64, and readdir and
- * readdir64: which name a program binds depends on how it was built.
+ * and the fortified __open_2 kin), as do read and __read_chk, fstat and
+ * fstat64, and readdir and readdir64: which name a program binds depends on
+ * how it was built.
  * Calls the C library makes inside itself reach these only where it goes
  * through its own symbol table, which it does for the allocators (strdup,
- * opendir and stdio allocate through here) and not for the rest (opendir
- * opens and readdir reads the directory without calling open or read).
+ * opendir and the buffer of dprintf allocate through here) and not for the
+ * rest (opendir opens and readdir reads the directory without calling open
+ * or read). Calls the dynamic loader makes before the environment is set
+ * up are not counted.
  *
  * In short mode, read number i asks for at most 1 + (i - 1) % N bytes:
  * N = 1 makes every read return one byte, a larger N cycles through sizes.
@@ -115,8 +120,6 @@ static void resolve(void) {
   resolving = 0;
 }
 
-/* The environment is read once it exists; calls made before that (by the
- * dynamic loader) are not counted. */
 static void configure(void) {
   if (configured || !environ)
     return;
@@ -242,7 +245,8 @@ void free(void* p) {
   if (!p || inarena(p))
     return;
   resolve();
-  real_free(p);
+  if (real_free)
+    real_free(p);
 }
 
 static mode_t modearg(int flags, va_list ap) {
