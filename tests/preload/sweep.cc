@@ -58,12 +58,12 @@ std::string normalpath(std::string p) {
   return p;
 }
 
-struct run_ {
+struct sweeprun {
   const char* name;
   std::vector<std::string> args;
 };
 
-const run_ runs[] = {
+const sweeprun runs[] = {
     {"tree", {"-a", "ALL", "-v", "OBJS", "-s", "-i", "inc", "a.c", "B.C", "sub\\d.c"}},
     {"response", {"@lista"}},
     {"wildcard", {"-i", "inc", "*.c", "sub\\*.C"}},
@@ -71,7 +71,9 @@ const run_ runs[] = {
 };
 
 // What a failed call may lead to: a message of the allocators, or of a file
-// that could not be opened or read; none for a failed close.
+// that could not be opened or read; none for a failed close. A listing
+// refused for permission is no failure (the names are used as written, and
+// the output may rightly differ), so it has a test of its own below.
 enum class expect { memory, nomemory, open, read, normal };
 
 struct fault {
@@ -93,7 +95,7 @@ const fault faults[] = {
 const fault shortreads{"read", nullptr, expect::normal};
 
 struct sweepcase {
-  const run_* run;
+  const sweeprun* run;
   const fault* f;
   std::string mode;  // once, onward, or short (read only)
   int most = 0;      // for short: the largest read
@@ -115,7 +117,7 @@ void PrintTo(const sweepcase& c, std::ostream* os) {
 
 std::vector<sweepcase> sweepcases() {
   std::vector<sweepcase> r;
-  for (const run_& run : runs) {
+  for (const sweeprun& run : runs) {
     for (const fault& f : faults)
       for (const char* mode : {"once", "onward"})
         r.push_back({&run, &f, mode});
