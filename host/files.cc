@@ -115,7 +115,7 @@ bool hostfind(std::string_view path, std::string* host) {
   p.reserve(m.dir->hostdir.size() + m.name.size());
   p.append(m.dir->hostdir).append(m.name);
   struct stat st;
-  if (!known && stat(p.c_str(), &st) != 0)
+  if (!known && !hoststat(p.c_str(), path, st))
     return false;
   if (host)
     *host = std::move(p);

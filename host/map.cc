@@ -37,14 +37,6 @@ std::string nodepath(const dirnode* d) {
   return p;
 }
 
-// A listing cut short must never pass for a whole one: it would drop
-// headers and sources while the run reports success.
-[[noreturn]] void listfailed(int error, std::string_view who) {
-  if (error == ENOMEM)
-    hostfatal("domalloc: memoria insuficiente");
-  hostfatal("Imposible leer \"%.*s\"", int(who.size()), who.data());
-}
-
 void indexlist(dirlist& d) {
   // Of the names equal ignoring case, bylower leads to the first in byte
   // order, and samelower chains the others.
@@ -112,6 +104,28 @@ void tohost(std::string_view path, std::string& out) {
 
 }  // namespace
 
+void lookupfailed(int error, std::string_view who) {
+  if (error == ENOMEM)
+    hostfatal("domalloc: memoria insuficiente");
+  hostfatal("Imposible leer \"%.*s\"", int(who.size()), who.data());
+}
+
+bool hoststat(const char* host, std::string_view who, struct stat& st) {
+  if (stat(host, &st) == 0)
+    return true;
+  switch (errno) {
+  case ENOENT:
+  case ENOTDIR:
+  case ELOOP:
+  case EACCES:
+  case EPERM:
+  case ENAMETOOLONG:
+    return false;
+  default:
+    lookupfailed(errno, who);
+  }
+}
+
 dirlist* listdir(dirnode* dir, std::string_view who) {
   if (dir->listed)
     return dir->list.get();
@@ -131,7 +145,7 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
       dir->missing = true;
       return nullptr;
     default:
-      listfailed(errno, who);
+      lookupfailed(errno, who);
     }
   }
   auto d = std::make_unique<dirlist>();
@@ -139,8 +153,10 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
     errno = 0;
     struct dirent* e = readdirfails() ? nullptr : readdir(h);
     if (!e) {
+      // A listing cut short must never pass for a whole one: it would drop
+      // headers and sources while the run reports success.
       if (errno != 0)
-        listfailed(errno, who);
+        lookupfailed(errno, who);
       break;
     }
     std::string_view name = e->d_name;

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "host/strmap.h"
 
 struct direntry {
@@ -58,6 +60,14 @@ dirnode* mapdir(std::string_view dir, std::string_view who);
 // The listing of a directory, read once, or null when it cannot be listed
 // (permission denied, or it does not exist). Any other failure ends the run.
 dirlist* listdir(dirnode* dir, std::string_view who);
+// Ends the run for a failure to read what a lookup of the zarn path who
+// needed: the message of a lack of memory, or "Imposible leer".
+[[noreturn]] void lookupfailed(int error, std::string_view who);
+// The host's answer on whether a host path names anything, links
+// followed. Where it cannot be reached (absent, not a directory on the way,
+// a link loop, permission denied, too long) it does not exist; any other
+// failure ends the run, for it must not pass for a missing file.
+bool hoststat(const char* host, std::string_view who, struct stat& st);
 // False for a path the host cannot take at all.
 bool mappath(std::string_view path, mapped& m);
 // A zarn path as the host writes it: drive gone, '\' turned into '/'.

@@ -20,7 +20,7 @@ bool haswild(std::string_view s) {
 
 // A normal file is a regular file or a link to one; names beginning with
 // '.' are hidden. Directories, FIFOs, sockets and devices are left out.
-bool isnormal(const std::string& dir, direntry& e) {
+bool isnormal(const std::string& dir, direntry& e, std::string_view pattern) {
   if (e.normal < 0) {
     if (e.name[0] == '.') {
       e.normal = 0;
@@ -29,7 +29,7 @@ bool isnormal(const std::string& dir, direntry& e) {
     } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
       struct stat st;
       std::string p = dir + e.name;
-      e.normal = stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      e.normal = hoststat(p.c_str(), pattern, st) && S_ISREG(st.st_mode);
     } else {
       e.normal = 0;
     }
@@ -101,7 +101,7 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
       if (wildmatch(last, e.name))
         found.push_back(&e);
   }
-  std::erase_if(found, [&](direntry* e) { return !isnormal(dir, *e); });
+  std::erase_if(found, [&](direntry* e) { return !isnormal(dir, *e, pattern); });
   std::sort(found.begin(), found.end(), [](const direntry* a, const direntry* b) {
     return a->lower != b->lower ? a->lower < b->lower : a->name < b->name;
   });

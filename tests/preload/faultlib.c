@@ -3,7 +3,7 @@
  * Nth on, fails as the host would make it fail. For read, a third mode
  * makes every read short instead.
  *
- *   FAULTLIB_CALL    malloc calloc realloc open read fstat opendir readdir close
+ *   FAULTLIB_CALL    malloc calloc realloc open read fstat opendir readdir close stat
  *   FAULTLIB_AT      N, counting from 1 (for short: the largest read, see below)
  *   FAULTLIB_MODE    once (default), onward, or short (read only)
  *   FAULTLIB_ERRNO   the errno of a failed call, by name; the defaults are
@@ -45,11 +45,11 @@
 
 extern char** environ;
 
-enum call { NONE, MALLOC, CALLOC, REALLOC, OPEN, READ, FSTAT, OPENDIR, READDIR, CLOSE };
+enum call { NONE, MALLOC, CALLOC, REALLOC, OPEN, READ, FSTAT, OPENDIR, READDIR, CLOSE, STAT };
 enum mode { ONCE, ONWARD, SHORT };
 
 static const char* const callnames[] = {"", "malloc", "calloc", "realloc", "open",
-                                        "read", "fstat", "opendir", "readdir", "close"};
+                                        "read", "fstat", "opendir", "readdir", "close", "stat"};
 
 static const struct {
   const char* name;
@@ -76,6 +76,7 @@ static int (*real_open)(const char*, int, ...);
 static int (*real_openat)(int, const char*, int, ...);
 static ssize_t (*real_read)(int, void*, size_t);
 static int (*real_fstat)(int, struct stat*);
+static int (*real_stat)(const char*, struct stat*);
 static DIR* (*real_opendir)(const char*);
 static struct dirent* (*real_readdir)(DIR*);
 static struct dirent64* (*real_readdir64)(DIR*);
@@ -112,6 +113,7 @@ static void resolve(void) {
   real_openat = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
   real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   real_fstat = (int (*)(int, struct stat*))dlsym(RTLD_NEXT, "fstat");
+  real_stat = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
   real_opendir = (DIR * (*)(const char*)) dlsym(RTLD_NEXT, "opendir");
   real_readdir = (struct dirent * (*)(DIR*)) dlsym(RTLD_NEXT, "readdir");
   real_readdir64 = (struct dirent64 * (*)(DIR*)) dlsym(RTLD_NEXT, "readdir64");
@@ -333,6 +335,17 @@ int fstat(int fd, struct stat* st) {
 
 int fstat64(int fd, struct stat64* st) {
   return fstat(fd, (struct stat*)st);
+}
+
+int stat(const char* path, struct stat* st) {
+  resolve();
+  if (fails(STAT))
+    return -1;
+  return real_stat(path, st);
+}
+
+int stat64(const char* path, struct stat64* st) {
+  return stat(path, (struct stat*)st);
 }
 
 DIR* opendir(const char* path) {

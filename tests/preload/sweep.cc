@@ -23,7 +23,7 @@ const char* const faultlib = nullptr;
 // whose case differs on disk (so lookups need the listings), one missing,
 // DOS text, a file long enough for many short reads, and a response file.
 void writetree(tree& t) {
-  t.write("a.c", inc("defs.h") + angle("io.h") + inc("missing.h"));
+  t.write("a.c", inc("defs.h") + angle("io.h") + inc("missing.h") + inc("lnk.h"));
   t.write("B.C", "#include \"LOC.H\"\r\n#include \"Inc\\Defs.H\"\r\n");
   t.write("m.c", angle("defs.h") + inc("Sub\\Loc.h"));
   t.write("loc.h", inc("inc/io.h"));
@@ -32,6 +32,10 @@ void writetree(tree& t) {
   t.write("sub/d.c", inc("loc.h") + angle("Defs.h"));
   t.write("sub/LOC.H", "");
   t.write("lista", "-s -a ALL -i inc\r\na.c b.c sub\\d.c\r\n");
+  // Links are asked about with stat: one header, and one source of *.c.
+  t.write("hdr/real.h", "");
+  t.symlink("hdr/real.h", "lnk.h");
+  t.symlink("sub/d.c", "e.c");
 }
 
 // Every path text a message of these runs may name, lower case with '\':
@@ -39,8 +43,8 @@ void writetree(tree& t) {
 // in the include path, and the wildcard patterns.
 const std::set<std::string>& runpaths() {
   static const std::set<std::string> paths = [] {
-    std::set<std::string> p{"a.c", "b.c", "m.c", "sub\\d.c", "lista", "*.c", "sub\\*.c"};
-    for (const char* name : {"defs.h", "io.h", "missing.h", "loc.h", "inc\\io.h", "inc\\defs.h", "sub\\loc.h"})
+    std::set<std::string> p{"a.c", "b.c", "m.c", "sub\\d.c", "lista", "*.c", "sub\\*.c", "e.c"};
+    for (const char* name : {"defs.h", "io.h", "missing.h", "loc.h", "inc\\io.h", "inc\\defs.h", "sub\\loc.h", "lnk.h"})
       for (const char* dir : {"", "inc\\", "sub\\"})
         p.insert(std::string(dir) + name);
     return p;
@@ -88,7 +92,7 @@ const fault faults[] = {
     {"read", nullptr, expect::read},       {"fstat", nullptr, expect::read},
     {"opendir", "EMFILE", expect::read},   {"opendir", "EIO", expect::read},
     {"opendir", "ENOMEM", expect::nomemory}, {"readdir", nullptr, expect::read},
-    {"close", nullptr, expect::normal},
+    {"close", nullptr, expect::normal},    {"stat", nullptr, expect::read},
 };
 
 // Reads that return less than asked, and never 0 before the end.
