@@ -3,6 +3,7 @@
 // listed already) is worked out per source from those.
 #include "gen/scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -34,7 +35,23 @@ struct fileinfo {
   readstatus status;
   uint32_t first;  // its include lines in files.lines
   uint32_t count;
+  uint32_t walkdir = nodir;  // the source directory of walk
+  uint32_t walk = 0;
+  uint32_t variants = 0;  // its remembered walks, chained by walk::next
 };
+
+// A file's walk with nothing listed, as a run of walks.seq.
+struct walk {
+  uint32_t first = 0;
+  uint32_t count = 0;
+  int height = 0;  // how deep the files it reaches nest below it
+  bool exact = false;
+  size_t keyfirst = 0;  // what it was made from, in walktable::keys
+  uint32_t next = 0;    // the file's next remembered walk
+};
+
+constexpr uint32_t inexact = 0;  // walktable::all[0], for every walk not exact
+constexpr uint32_t inprogress = UINT32_MAX;
 
 // An include name, with its lookups remembered: in the -i directories (the
 // same for every source), and beside the source directory last asked.
@@ -76,6 +93,22 @@ struct filetable {
   std::vector<fileinfo> all;
   std::vector<includeline> lines;
   strmap<uint32_t> byhost;
+  std::string text;  // the file being read
+};
+
+// The walks remembered, by file and source directory, for the run; mark
+// holds, by class, the walk last made that listed it.
+struct walktable {
+  std::vector<walk> all;
+  std::unordered_map<uint64_t, uint32_t> byfile;
+  std::vector<uint32_t> seq;   // the paths listed, in order
+  std::vector<uint32_t> cls;   // their classes
+  std::vector<uint32_t> size;  // the steps of each one's subtree, itself included
+  std::vector<std::pair<uint32_t, uint32_t>> open;
+  std::vector<uint64_t> keys;  // by walk: each line's target and its walk
+  std::vector<uint64_t> key;   // the keys being worked out
+  std::vector<uint32_t> mark;
+  uint32_t stamp = 0;
 };
 
 // The lookups remembered for the run: include names, source directories,
@@ -94,6 +127,7 @@ struct lookups {
 pathtable paths;
 filetable files;
 lookups looks;
+walktable walks;
 uint32_t epoch;      // counts the resets
 uint32_t cursource;  // counts the sources scanned
 uint32_t curdir;     // the current source's directory in looks.dirs
@@ -238,23 +272,29 @@ int32_t inincpath(uint32_t n) {
 
 // Quoted names are looked up beside the source named on the command line,
 // never beside the file that holds the line, then in the -i directories;
-// angle names in the -i directories only.
-int32_t resolve(uint32_t line) {
+// angle names in the -i directories only. Gives the path, or -1.
+int32_t target(uint32_t line) {
   includeline& l = files.lines[line];
   if (l.lastdir != curdir) {
     uint32_t n = l.name;
     int32_t f = l.quoted ? besidesource(n) : -1;
     if (f < 0)
       f = inincpath(n);
-    if (f < 0 && complete)
-      fatal("No se encuentra %s", looks.names[n].text.c_str());
     l.target = f;
     l.lastdir = curdir;
   }
   return l.target;
 }
 
-uint32_t load(uint32_t p) {
+int32_t resolve(uint32_t line) {
+  int32_t f = target(line);
+  if (f < 0 && complete)
+    fatal("No se encuentra %s", looks.names[files.lines[line].name].text.c_str());
+  return f;
+}
+
+// Reads the file of a path, once per host file.
+uint32_t fileof(uint32_t p) {
   if (paths.all[p].file < 0) {
     if (!paths.all[p].mapped) {
       paths.all[p].host = hostpath(paths.all[p].text);
@@ -262,10 +302,9 @@ uint32_t load(uint32_t p) {
     }
     auto [at, fresh] = files.byhost.try_emplace(paths.all[p].host, uint32_t(files.all.size()));
     if (fresh) {
-      static std::string text;
-      fileinfo fi{readtexthost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
+      fileinfo fi{readtexthost(paths.all[p].host, files.text), uint32_t(files.lines.size()), 0};
       if (fi.status == readstatus::ok)
-        eachinclude(text, [](std::string_view name, bool quoted) {
+        eachinclude(files.text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});
         });
       fi.count = uint32_t(files.lines.size() - fi.first);
@@ -273,12 +312,144 @@ uint32_t load(uint32_t p) {
     }
     paths.all[p].file = int32_t(at->second);
   }
-  uint32_t file = uint32_t(paths.all[p].file);
+  return uint32_t(paths.all[p].file);
+}
+
+uint32_t load(uint32_t p) {
+  uint32_t file = fileof(p);
   if (files.all[file].status == readstatus::cantopen)
     fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
   if (files.all[file].status == readstatus::cantread)
     fatal("Imposible leer \"%s\"", paths.all[p].text.c_str());
   return file;
+}
+
+// The walk of a file made with nothing listed but the file itself, for one
+// source directory, is remembered when it is exact. Entered later from that
+// directory, the file's walk then lists what its remembered walk lists, in
+// the same order, less what is listed already. That holds because every
+// file that was listed had its whole walk done at once and so had every
+// file it reaches listed too, unless it is still on the include chain; a
+// walk that is exact reaches no file twice on a chain (no cycle), so it
+// reaches nothing on the chain. A walk is exact when everything it reaches
+// was read, has an absolute form (a path without one is listed again each
+// time it is found), was found (-c would end the run), and lies within the
+// nesting bound from the file; it is used only where the deepest file it
+// reaches stays within the bound from where it is entered.
+uint32_t addstep(uint32_t path, uint32_t stamp) {
+  uint32_t c = uint32_t(paths.all[path].same);
+  walks.mark[c] = stamp;
+  walks.seq.push_back(path);
+  walks.cls.push_back(c);
+  walks.size.push_back(1);
+  return uint32_t(walks.seq.size() - 1);
+}
+
+// Appends the steps of a remembered walk less those marked: a marked step
+// had all it reaches marked with it, so its whole subtree goes.
+void copysteps(uint32_t from, uint32_t end, uint32_t stamp) {
+  std::vector<std::pair<uint32_t, uint32_t>>& open = walks.open;
+  size_t base = open.size();
+  for (uint32_t j = from; j < end;) {
+    while (open.size() > base && j >= open.back().second) {
+      walks.size[open.back().first] = uint32_t(walks.seq.size() - open.back().first);
+      open.pop_back();
+    }
+    if (walks.mark[walks.cls[j]] == stamp) {
+      j += walks.size[j];
+      continue;
+    }
+    uint32_t at = addstep(walks.seq[j], stamp);
+    open.emplace_back(at, j + walks.size[j]);
+    j++;
+  }
+  while (open.size() > base) {
+    walks.size[open.back().first] = uint32_t(walks.seq.size() - open.back().first);
+    open.pop_back();
+  }
+}
+
+// The walk of a file for the current source directory: its line targets
+// and their walks are worked out first; a file whose lines lead to the same
+// paths and walks from several directories shares one remembered walk.
+uint32_t subwalk(uint32_t file, int rel);
+
+uint32_t makewalk(uint32_t file, int rel) {
+  std::vector<uint64_t>& key = walks.key;
+  size_t base = key.size();
+  auto notexact = [&] {
+    key.resize(base);
+    return inexact;
+  };
+  int height = 0;
+  uint32_t first = files.all[file].first, end = first + files.all[file].count;
+  for (uint32_t i = first; i < end; i++) {
+    int32_t g = target(i);
+    if (g < 0) {
+      if (complete)
+        return notexact();
+      key.push_back(UINT64_MAX);
+      continue;
+    }
+    uint32_t gf = fileof(uint32_t(g));
+    if (sameof(uint32_t(g)) < 0 || files.all[gf].status != readstatus::ok || rel + 1 > maxdepth)
+      return notexact();
+    uint32_t c = subwalk(gf, rel + 1);
+    if (c == inprogress || !walks.all[c].exact)
+      return notexact();
+    height = std::max(height, walks.all[c].height + 1);
+    key.push_back(uint64_t(g) << 32 | c);
+  }
+  size_t n = key.size() - base;
+  for (uint32_t v = files.all[file].variants; v != 0; v = walks.all[v].next) {
+    const walk& w = walks.all[v];
+    if (std::equal(key.begin() + long(base), key.end(), walks.keys.begin() + long(w.keyfirst),
+                   walks.keys.begin() + long(w.keyfirst + n))) {
+      key.resize(base);
+      return v;
+    }
+  }
+  walk w;
+  w.exact = true;
+  w.height = height;
+  w.keyfirst = walks.keys.size();
+  walks.keys.insert(walks.keys.end(), key.begin() + long(base), key.end());
+  uint32_t stamp = ++walks.stamp;
+  walks.mark.resize(looks.listedin.size());
+  w.first = uint32_t(walks.seq.size());
+  for (size_t k = base; k < key.size(); k++) {
+    if (key[k] == UINT64_MAX)
+      continue;
+    uint32_t g = uint32_t(key[k] >> 32);
+    if (walks.mark[size_t(paths.all[g].same)] == stamp)
+      continue;
+    const walk& c = walks.all[uint32_t(key[k])];
+    uint32_t at = addstep(g, stamp);
+    copysteps(c.first, c.first + c.count, stamp);
+    walks.size[at] = uint32_t(walks.seq.size() - at);
+  }
+  w.count = uint32_t(walks.seq.size() - w.first);
+  w.next = files.all[file].variants;
+  key.resize(base);
+  walks.all.push_back(w);
+  files.all[file].variants = uint32_t(walks.all.size() - 1);
+  return files.all[file].variants;
+}
+
+uint32_t subwalk(uint32_t file, int rel) {
+  if (files.all[file].walkdir == curdir)
+    return files.all[file].walk;
+  if (walks.all.empty())
+    walks.all.emplace_back();  // inexact
+  uint64_t key = uint64_t(file) << 32 | curdir;
+  auto [at, fresh] = walks.byfile.try_emplace(key, inprogress);
+  if (!fresh)
+    return at->second;
+  uint32_t w = makewalk(file, rel);
+  walks.byfile[key] = w;
+  files.all[file].walkdir = curdir;
+  files.all[file].walk = w;
+  return w;
 }
 
 // Files are named by index throughout: the walk below grows the tables
@@ -287,6 +458,22 @@ void scan(uint32_t p, int depth) {
   if (depth > maxdepth)
     fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
   uint32_t file = load(p);
+  if (depth > 1) {
+    const walk& w = walks.all[subwalk(file, 0)];
+    if (w.exact && depth + w.height <= maxdepth) {
+      for (uint32_t j = w.first, e = w.first + w.count; j < e;) {
+        uint32_t& listed = looks.listedin[walks.cls[j]];
+        if (listed == cursource) {
+          j += walks.size[j];
+        } else {
+          listed = cursource;
+          deps.push_back(walks.seq[j]);
+          j++;
+        }
+      }
+      return;
+    }
+  }
   uint32_t first = files.all[file].first, end = first + files.all[file].count;
   for (uint32_t i = first; i < end; i++) {
     int32_t g = resolve(i);
@@ -327,6 +514,7 @@ void scanreset() {
   paths = pathtable();
   files = filetable();
   looks = lookups();
+  walks = walktable();
   cursource = 0;
   curdir = 0;
   epoch++;
