@@ -1,8 +1,9 @@
 // The rule writer on random words: bytes 0 end a rule, LFs end a word, and
-// the first byte turns the '/' separator on. A line is at most 75 columns
-// (a tab counting eight) unless it holds one word alone, is broken only
-// before a word that would not fit, and the output without its breaks is
-// the words, each followed by a space.
+// the first byte turns the '/' separator on (bit 0) and has the words
+// written as file names (bit 1), each '$' doubled. A line is at most 75
+// columns as written (a tab counting eight) unless it holds one word alone,
+// is broken only before a word that would not fit, and the output without
+// its breaks is the words as written, each followed by a space.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0)
     return 0;
   unixsep = data[0] & 1;
+  bool names = data[0] & 2;
   std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);
   outdiscard();
   std::string joined;
@@ -33,14 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t lf = std::min(rule.find('\n'), rule.size());
       std::string word(rule.substr(0, lf));
       size_t before = outpending().size();
-      putword(word);
+      if (names)
+        putname(word);
+      else
+        putword(word);
       std::string_view put = outpending().substr(before);
-      std::string w = word;
-      if (unixsep)
-        for (char& c : w)
-          if (c == '\\')
-            c = '/';
-      long n = long(word.size()) + 1;
+      std::string w;
+      for (char c : word) {
+        w += unixsep && c == '\\' ? '/' : c;
+        if (names && c == '$')
+          w += '$';
+      }
+      long n = long(w.size()) + 1;
       if (put.substr(0, 3) == "\\\n\t") {
         check(col + n >= 75);  // broken only before a word that would not fit
         put.remove_prefix(3);

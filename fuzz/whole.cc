@@ -4,11 +4,17 @@
 // absent. Each run is a forked child, since a run ends by exiting and
 // leaves its caches behind; the child hands its coverage back through
 // shared memory before it exits. The tree also holds a directory, a FIFO,
-// a dangling link and a link loop where headers may be looked for.
+// a dangling link and a link loop where headers may be looked for. Some
+// files have names that make would misread: zarn must double their '$' or
+// refuse them.
 //
 // Every run must end with status 0 and nothing on standard error, or with
-// status 1 and one message line; never by a signal, never in more than a
-// few seconds; and its output must be whole lines.
+// status 1 and one message line (a refused name may hold newlines of its
+// own); never by a signal, never in more than a few seconds; and its output
+// must be whole lines. Unless the command line may hold make text of its
+// own (-t, -a, -v, -h or a response file), the rules written hold nothing
+// make would misread, those before a failure included.
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +35,9 @@ uint8_t* coverage(size_t& n);  // counters.cc
 
 namespace {
 
-const char* const files[] = {"a.c", "B.C", "src/c.c", "inc/x.h", "inc/Y.H", "Inc/Sub/z.h", "lista", "w.h"};
+const char* const files[] = {"a.c", "B.C", "src/c.c", "inc/x.h", "inc/Y.H", "Inc/Sub/z.h", "lista", "w.h",
+                             "inc/d$.h", "src/P%.c", "inc/$(shell touch PWNED).h", "src/all:\n\t@touch PWNED\nz.c",
+                             "a#b;c.h", "Inc/e=f|g.h", "src/q:r.c", "src/$$x$.c", "k\x7f\x1b.h"};
 
 std::string base;
 uint8_t* counters;
@@ -61,6 +69,49 @@ std::string head(FILE* f, size_t max) {
 void handback(int) {
   if (shared)
     memcpy(shared, counters, ncounters);
+}
+
+// Yes when a rule line, without its breaks, holds only words make reads
+// as written: no control byte, no '#', ';', '=' or '|', '$' only doubled,
+// ':' only after a leading drive letter or ending the target, and no '%'
+// in the target.
+bool plainrule(std::string_view line) {
+  bool target = true;
+  while (!line.empty()) {
+    size_t sp = std::min(line.find(' '), line.size());
+    std::string_view w = line.substr(0, sp);
+    line.remove_prefix(std::min(sp + 1, line.size()));
+    if (target) {
+      if (w.empty() || w.back() != ':')
+        return false;
+      w.remove_suffix(1);
+      if (w.find('%') != std::string_view::npos)
+        return false;
+      target = false;
+    }
+    size_t dollars = 0;
+    for (size_t i = 0; i < w.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(w[i]);
+      if (c < 32 || c == 127 || strchr("#;=|", c))
+        return false;
+      if (c == ':' && (i != 1 || !isalpha(static_cast<unsigned char>(w[0]))))
+        return false;
+      dollars = c == '$' ? dollars + 1 : 0;
+      if (dollars % 2 && (i + 1 == w.size() || w[i + 1] != '$'))
+        return false;
+    }
+  }
+  return true;
+}
+
+// Yes when the command line may give make text of its own to the output.
+bool maketext(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (a[0] == '@' || (a[0] == '-' && a.find_first_of("tavhTAVH") != std::string::npos))
+      return true;
+  }
+  return false;
 }
 
 [[noreturn]] void fail(const char* what, FILE* out, const std::string& err) {
@@ -164,12 +215,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = WEXITSTATUS(st);
   if (status == 0 && !e.empty())
     fail("status 0 with a message", out, e);
-  if (status == 1 && (e.empty() || e.find('\n') != e.size() - 1))
+  static const std::string refused = "Nombre invalido para make: \"";
+  bool named = e.rfind(refused, 0) == 0 && e.size() >= refused.size() + 2 && e.compare(e.size() - 2, 2, "\"\n") == 0;
+  if (status == 1 && (e.empty() || (e.find('\n') != e.size() - 1 && !named)))
     fail("status 1 without exactly one message line", out, e);
   if (status != 0 && status != 1)
     fail("status neither 0 nor 1", out, e);
   if (last != '\n')
     fail("output ends inside a line", out, e);
+  if (!maketext(args) && so.st_size <= 65536) {
+    std::string rules = head(out, size_t(so.st_size));
+    for (size_t i; (i = rules.find("\\\n\t")) != std::string::npos;)
+      rules.erase(i, 3);
+    for (std::string_view r = rules; !r.empty();) {
+      size_t lf = r.find('\n');
+      if (!plainrule(r.substr(0, lf)))
+        fail("a rule that make would misread", out, e);
+      r.remove_prefix(lf + 1);
+    }
+  }
   fclose(out);
   fclose(err);
   return 0;
