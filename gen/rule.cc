@@ -84,14 +84,30 @@ const word& wordof(uint32_t path) {
 }
 
 // Writes the dependencies: their lengths are known, so the line breaking
-// needs no measuring and each word is one copy.
+// needs no measuring, and the room for them all is taken at once.
 void putdeps() {
   const std::vector<word>& v = words.bypath[unixsep];
   const char* text = words.text.data();
+  size_t room = 0;
+  for (uint32_t d : deps)
+    room += v[d].len + 4;
+  char* p = outreserve(room);
+  long col = column;
   for (uint32_t d : deps) {
     const word& w = v[d];
-    memcpy(wordspace(w.len), text + w.at, w.len);
+    long n = long(w.len) + 1;
+    col += n;
+    if (col >= width) {
+      memcpy(p, "\\\n\t", 3);
+      p += 3;
+      col = n + tabwidth;
+    }
+    memcpy(p, text + w.at, w.len);
+    p += w.len;
+    *p++ = ' ';
   }
+  column = col;
+  outcommit(p);
 }
 
 }  // namespace

@@ -93,7 +93,6 @@ struct filetable {
   std::vector<fileinfo> all;
   std::vector<includeline> lines;
   strmap<uint32_t> byhost;
-  std::string text;  // the file being read
 };
 
 // The walks remembered, by file and source directory, for the run; mark
@@ -302,9 +301,10 @@ uint32_t fileof(uint32_t p) {
     }
     auto [at, fresh] = files.byhost.try_emplace(paths.all[p].host, uint32_t(files.all.size()));
     if (fresh) {
-      fileinfo fi{readtexthost(paths.all[p].host, files.text), uint32_t(files.lines.size()), 0};
+      std::string_view text;
+      fileinfo fi{readtexthost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
       if (fi.status == readstatus::ok)
-        eachinclude(files.text, [](std::string_view name, bool quoted) {
+        eachinclude(text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});
         });
       fi.count = uint32_t(files.lines.size() - fi.first);

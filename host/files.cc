@@ -1,6 +1,7 @@
 // Reading files and testing existence, on paths mapped to the host.
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,41 +13,59 @@
 
 namespace {
 
+// The bytes of the file read last, in a buffer kept for the run: filling
+// it costs no zeroing and no allocation once it is large enough.
+struct filebuf {
+  std::unique_ptr<char[]> data;
+  size_t cap = 0;
+  size_t len = 0;
+
+  void grow(size_t n) {
+    if (n <= cap)
+      return;
+    std::unique_ptr<char[]> d(new char[n]);
+    if (len)
+      memcpy(d.get(), data.get(), len);
+    data = std::move(d);
+    cap = n;
+  }
+};
+
+filebuf lastread;
+
 // The size is only a hint: /proc and /sys report 0, and network and FUSE
 // file systems, and any read of 2 GiB or more, give less than asked long
 // before the end. The end is the read that returns nothing.
-readstatus readfd(int fd, std::string& out) {
+readstatus readfd(int fd, filebuf& out) {
   struct stat st;
   if (fstat(fd, &st) != 0)
     return readstatus::cantread;
   if (!S_ISREG(st.st_mode))
     return readstatus::cantopen;
-  out.resize(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
-  size_t len = 0;
+  out.len = 0;
+  out.grow(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
   for (;;) {
-    if (len == out.size())
-      out.resize(out.size() * 2);
-    size_t want = out.size() - len;
+    if (out.len == out.cap)
+      out.grow(out.cap * 2);
+    size_t want = out.cap - out.len;
     if (readlimit() && want > readlimit())
       want = readlimit();
-    ssize_t n = readfails() ? -1 : read(fd, out.data() + len, want);
+    ssize_t n = readfails() ? -1 : read(fd, out.data.get() + out.len, want);
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      out.clear();
+      out.len = 0;
       return readstatus::cantread;
     }
-    if (n == 0) {
-      out.resize(len);
+    if (n == 0)
       return readstatus::ok;
-    }
-    len += size_t(n);
+    out.len += size_t(n);
   }
 }
 
 // Opens without blocking so that a FIFO cannot hang the run; only regular
 // files count as openable.
-readstatus readhost(const char* host, std::string& out) {
+readstatus readhost(const char* host, filebuf& out) {
   int fd = openfails() ? -1 : open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return readstatus::cantopen;
@@ -68,28 +87,33 @@ std::string hostpath(std::string_view path) {
 }
 
 readstatus readplain(const char* path, std::string& out) {
-  return readhost(hostpath(path).c_str(), out);
+  readstatus r = readhost(hostpath(path).c_str(), lastread);
+  out.assign(lastread.data.get(), lastread.len);
+  return r;
 }
 
 readstatus readtext(const char* path, std::string& out) {
-  return readtexthost(hostpath(path), out);
+  std::string_view text;
+  readstatus r = readtexthost(hostpath(path), text);
+  out.assign(text);
+  return r;
 }
 
-readstatus readtexthost(const std::string& host, std::string& out) {
-  readstatus r = readhost(host.c_str(), out);
-  if (r == readstatus::ok)
-    dostext(out);
+readstatus readtexthost(const std::string& host, std::string_view& out) {
+  readstatus r = readhost(host.c_str(), lastread);
+  lastread.len = r == readstatus::ok ? dostext(lastread.data.get(), lastread.len) : 0;
+  out = std::string_view(lastread.data.get(), lastread.len);
   return r;
 }
 
 // DOS text mode: every CR is dropped and a Ctrl-Z ends the text.
-void dostext(std::string& text) {
-  if (const void* z = memchr(text.data(), 26, text.size()))
-    text.resize(size_t(static_cast<const char*>(z) - text.data()));
-  char* w = static_cast<char*>(memchr(text.data(), '\r', text.size()));
+size_t dostext(char* text, size_t len) {
+  if (const void* z = memchr(text, 26, len))
+    len = size_t(static_cast<const char*>(z) - text);
+  char* w = static_cast<char*>(memchr(text, '\r', len));
   if (!w)
-    return;
-  char* end = text.data() + text.size();
+    return len;
+  char* end = text + len;
   for (char* r = w + 1; r < end;) {
     char* cr = static_cast<char*>(memchr(r, '\r', size_t(end - r)));
     size_t n = size_t((cr ? cr : end) - r);
@@ -99,7 +123,11 @@ void dostext(std::string& text) {
       break;
     r = cr + 1;
   }
-  text.resize(size_t(w - text.data()));
+  return size_t(w - text);
+}
+
+void dostext(std::string& text) {
+  text.resize(dostext(text.data(), text.size()));
 }
 
 // A listed regular file or directory exists; links and entries of unknown

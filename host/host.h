@@ -24,6 +24,18 @@ inline char* outspace(size_t n) {
   outnext += n;
   return p;
 }
+// Room for at most n bytes, of which the caller writes as many as it needs
+// and hands back the end with outcommit.
+inline char* outreserve(size_t n) {
+  if (size_t(outend - outnext) < n) {
+    char* p = outgrow(n);
+    outnext = p;
+  }
+  return outnext;
+}
+inline void outcommit(char* end) {
+  outnext = end;
+}
 void outwrite(std::string_view s);
 bool outflush();
 void outfinish();
@@ -39,7 +51,10 @@ void outdiscard();
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
 readstatus readtext(const char* path, std::string& out);
-readstatus readtexthost(const std::string& host, std::string& out);
+// The text stays valid until the next read.
+readstatus readtexthost(const std::string& host, std::string_view& out);
+// DOS text mode in place; the first form gives the length left.
+size_t dostext(char* text, size_t len);
 void dostext(std::string& text);
 // Yes when anything exists at the path, links followed; hostfind also
 // gives the host's path for it.
