@@ -180,14 +180,6 @@ class ManyArguments : public testing::Test {
   }
   void TearDown() override { setrlimit(RLIMIT_STACK, &saved); }
 
-  static std::string repeat(const std::string& s, size_t n) {
-    std::string r;
-    r.reserve(s.size() * n);
-    for (size_t i = 0; i < n; i++)
-      r += s;
-    return r;
-  }
-
   struct rlimit saved;
   tree t;
 };
