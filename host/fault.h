@@ -17,12 +17,14 @@ size_t readlimit();
 bool opendirfails();
 bool readdirfails();
 #else
+// clang-format off
 constexpr bool allocfails() { return false; }
 constexpr bool openfails() { return false; }
 constexpr bool readfails() { return false; }
 constexpr size_t readlimit() { return 0; }
 constexpr bool opendirfails() { return false; }
 constexpr bool readdirfails() { return false; }
+// clang-format on
 #endif
 
 #ifdef ZARN_FUZZ

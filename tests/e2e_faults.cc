@@ -258,11 +258,13 @@ TEST(Valgrind, MemcheckClean) {
   writerun(t);
   t.write("many", repeat("a.c\n", 100000));
   const stdoutmode full{stdoutmode::file, "/dev/full"};
+  // clang-format off
   const std::pair<std::vector<std::string>, stdoutmode> runs[] = {
       {{"@lista"}, {}},          {{"-c", "@lista"}, {}},  {{"-h"}, {}},
       {{"-x"}, {}},              {{"a.c", "nosuch.c"}, {}}, {{"@lista"}, full},
       {{"-t", "%d", "a.c"}, {}}, {{"@many"}, full},
   };
+  // clang-format on
   for (const auto& [args, out] : runs) {
     SCOPED_TRACE(testing::PrintToString(args));
     std::vector<std::string> argv{"valgrind", "-q", "--error-exitcode=99", "--leak-check=no", zarnbinary()};

@@ -107,9 +107,11 @@ TEST(Inputs, BinarySource) {
   std::string bytes;
   for (int i = 255; i >= 0; i--)
     bytes.push_back(char(i));  // the Ctrl-Z comes near the end
+  // clang-format off
   std::string bin = std::string("\x7f" "ELF\x02\x01\x00\xff\xfe\n", 10) + inc("a.h") +
                     std::string("\0", 1) + inc("b.h") + "#include \"c" + std::string("\0", 1) + ".h\"\n" +
                     "#include \"d\r.h\"\n" + bytes + inc("e.h");
+  // clang-format on
   t.write("bin.c", bin);
   EXPECT_EQ(t.run({"bin.c"}), (result{"bin.obj: a.h d.h \n", "", 0}));
   result self = t.run({zarnbinary()});

@@ -94,6 +94,7 @@ TEST(Names, FirstInTheOrderOfTheRule) {
   EXPECT_EQ(t.run({"y.c#"}), (result{"", refused + "\"a=.h\"\n", 1}));
 }
 
+// clang-format off
 const runcase stemcases[] = {
     {"template_text_is_make_text", {"-t", "$(OBJ)/%s.o", "-a", "$(ALL)", "-v", "V$", "a.c"},
      {"$(OBJ)/a.o: \n$(ALL): $(OBJ)/a.o \nV$ = $(OBJ)/a.o \n", "", 0}},
@@ -107,6 +108,7 @@ const runcase stemcases[] = {
     {"colon_after_the_drive", {"c:a:b.c"}, {"", refused + "\"c:a:b.c\"\n", 1}},
     {"percent_after_the_extension", {"-s", "a.c%"}, {"a.obj: a.c% \n", "", 0}},
 };
+// clang-format on
 
 class StemNames : public testing::TestWithParam<runcase> {};
 

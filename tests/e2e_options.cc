@@ -32,6 +32,7 @@ TEST_P(Options, Run) {
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }
 
+// clang-format off
 const runcase runcases[] = {
     {"help", {"-h"}, {usage + help, "", 0}},
     {"help_stops_reading", {"-h", "-x", "a.c"}, {usage + help, "", 0}},
@@ -79,6 +80,7 @@ const runcase runcases[] = {
     {"later_value_wins", {"-t", "%s.x", "-t", "%s.y", "-a", "A", "-a", "B", "a.c"},
      {"a.y: \nB: a.y \n", "", 0}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(E2E, Options, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });

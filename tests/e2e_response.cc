@@ -43,6 +43,7 @@ TEST_P(Response, SameAsTheCommandLine) {
   EXPECT_EQ(t.run(c.args), direct);
 }
 
+// clang-format off
 const responsecase responsecases[] = {
     {"options_and_sources", {"-s", "@lista"}, "-i inc\na.c b.c\n", {"-s", "-i", "inc", "a.c", "b.c"}, 0},
     {"everything_in_the_file", {"@lista"}, "-s -u -a ALL -v V -t %s.o -i inc a.c b.c c.c",
@@ -62,6 +63,7 @@ const responsecase responsecases[] = {
     {"bad_option_in_the_file", {"@lista"}, "-x a.c", {"-x", "a.c"}, 1},
     {"name_as_dos_path", {"-s", "@.\\LISTA"}, "a.c", {"-s", "a.c"}, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(E2E, Response, testing::ValuesIn(responsecases),
                          [](const auto& info) { return std::string(info.param.name); });

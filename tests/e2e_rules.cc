@@ -29,6 +29,7 @@ TEST_P(Rules, Run) {
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }
 
+// clang-format off
 const runcase runcases[] = {
     {"source_and_deps", {"-s", "-i", "inc", "main.c"}, {"main.obj: main.c inc\\defs.h \n", "", 0}},
     {"deps_without_source", {"-i", "inc", "main.c"}, {"main.obj: inc\\defs.h \n", "", 0}},
@@ -79,6 +80,7 @@ const runcase runcases[] = {
     {"missing_header_after_a_rule", {"-c", "-i", "inc", "a.c", "main.c"},
      {"a.obj: \n", "No se encuentra io.h\n", 1}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(E2E, Rules, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -38,6 +38,7 @@ const std::string x198(198, 'x'), x199(199, 'x');
 const std::string deep =
     "a_directory_with_a_rather_long_name/and_another_one_below_it/and_a_third_level_too";
 
+// clang-format off
 const scancase scancases[] = {
     // Order and listing once.
     {"depth_first_in_order_of_discovery",
@@ -184,6 +185,7 @@ const scancase scancases[] = {
      {"a.c", "NoSuch.C", "a.c"},
      {"a.obj: x.h \n", "Imposible abrir \"NoSuch.C\"\n", 1}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(E2E, Scan, testing::ValuesIn(scancases),
                          [](const auto& info) { return std::string(info.param.name); });

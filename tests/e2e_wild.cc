@@ -42,6 +42,7 @@ const std::string rootc =
 const std::string srcc =
     "src\\a.obj: src\\a.c src\\x.h \nsrc\\b.obj: src\\b.c \nsrc\\main.obj: src\\main.c \n";
 
+// clang-format off
 const runcase runcases[] = {
     // Directories, hidden files, FIFOs and dangling links are left out.
     {"bare_names", {"*.c"}, {rootc, "", 0}},
@@ -78,6 +79,7 @@ const runcase runcases[] = {
     {"wildcard_in_a_directory", {"s*/a.c"}, {"", "Imposible abrir \"s*/a.c\"\n", 1}},
     {"trailing_separator", {"src/"}, {"", "Imposible abrir \"src/\"\n", 1}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(E2E, Wild, testing::ValuesIn(runcases),
                          [](const auto& info) { return std::string(info.param.name); });

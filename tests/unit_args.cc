@@ -37,6 +37,7 @@ TEST_P(Split, StoresEveryWordEnded) {
   EXPECT_EQ(slots[n], nullptr);
 }
 
+// clang-format off
 const splitcase splitcases[] = {
     {"empty", "", {}},
     {"delimiters_only", " \t\n\f\r\x1a  \r\n", {}},
@@ -53,6 +54,7 @@ const splitcase splitcases[] = {
     {"nul_ends_the_text", std::string("a b\0c d", 7), {"a", "b"}},
     {"nul_first", std::string("\0a", 2), {}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Unit, Split, testing::ValuesIn(splitcases),
                          [](const auto& info) { return std::string(info.param.name); });

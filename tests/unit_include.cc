@@ -95,6 +95,7 @@ TEST(EachInclude, PiecesOfAtMost199Bytes) {
     std::string text;
     std::vector<std::string> want;
   };
+  // clang-format off
   const piececase cases[] = {
       {"lines", "#include \"a.h\"\nint x;\n#include <b.h>\n", {"\"a.h", "<b.h"}},
       {"adjacent lines", "#include <a.h>\n#include <b.h>\n", {"<a.h", "<b.h"}},
@@ -116,6 +117,7 @@ TEST(EachInclude, PiecesOfAtMost199Bytes) {
       {"a NUL ends what is examined", "#include <a.h>\n\0#include <b.h>\n#include <c.h>\n"s, {"<a.h", "<c.h"}},
       {"blank line pieces", "\n\n\n#include <a.h>\n\n", {"<a.h"}},
   };
+  // clang-format on
   for (const piececase& c : cases)
     EXPECT_EQ(includes(c.text), c.want) << c.what;
 }

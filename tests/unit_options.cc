@@ -66,6 +66,7 @@ TEST_P(GetOption, StateAfterEachCall) {
   }
 }
 
+// clang-format off
 const optioncase cases[] = {
     {"no_arguments", {"zarn"}, {{-1, 1, "none", "none"}, {-1, 1, "none", "none"}}},
     {"cluster",
@@ -106,6 +107,7 @@ const optioncase cases[] = {
      {{'c', 1, "1+2", "none"}, {'s', 2, "none", "none"}, {-1, 2, "none", "none"}}, '/'},
     {"other_switch_character_double", {"zarn", "//", "a.c"}, {{-1, 2, "none", "none"}}, '/'},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, GetOption, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });

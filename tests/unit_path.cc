@@ -119,6 +119,7 @@ TEST(PathCmp, Table) {
     const char* b;
     int want;
   };
+  // clang-format off
   const cmpcase cases[] = {
       {"ab", "ab", 0},
       {"a\\b", "a/b", 0},
@@ -133,6 +134,7 @@ TEST(PathCmp, Table) {
       {"\x80", "\x01", -129},  // signed bytes
       {"\xff", "a", -1 - 'a'},
   };
+  // clang-format on
   for (const cmpcase& c : cases)
     EXPECT_EQ(pathcmp(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
