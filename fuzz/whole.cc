@@ -115,7 +115,8 @@ bool maketext(const std::vector<std::string>& args) {
 }
 
 [[noreturn]] void fail(const char* what, FILE* out, const std::string& err) {
-  fprintf(stderr, "whole run: %s\n--- stdout\n%s\n--- stderr\n%s\n", what, head(out, 2000).c_str(), err.c_str());
+  fprintf(stderr, "whole run: %s\n--- stdout\n%s\n--- stderr\n%s\n", what, head(out, 2000).c_str(),
+          err.c_str());
   abort();
 }
 

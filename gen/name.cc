@@ -65,7 +65,7 @@ void checkstem(std::string_view stem, bool textbefore, const char* source) {
 
 size_t dollars(std::string_view name) {
   size_t n = 0;
-  for (const char* p = name.data(), *end = p + name.size();
+  for (const char *p = name.data(), *end = p + name.size();
        (p = static_cast<const char*>(memchr(p, '$', size_t(end - p)))); p++)
     n++;
   return n;

@@ -49,8 +49,8 @@ struct dirnode {
 struct mapped {
   dirnode* dir;
   std::string_view name;
-  bool missing;              // known not to exist
-  const direntry* entry;     // the listed entry, when the directory was listed
+  bool missing;           // known not to exist
+  const direntry* entry;  // the listed entry, when the directory was listed
 };
 
 // The node of a directory text (drive gone, '/' separators, ending in '/'

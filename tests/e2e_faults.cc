@@ -61,8 +61,7 @@ result spawn(const tree& t, std::vector<std::string> argv, const std::function<v
   }
   if (ru)
     *ru = use;
-  result r{readfd(fileno(out)), readfd(fileno(err)),
-           WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
+  result r{readfd(fileno(out)), readfd(fileno(err)), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
   fclose(out);
   fclose(err);
   return r;
@@ -74,7 +73,7 @@ std::vector<std::string> zarn(std::vector<std::string> args) {
 }
 
 void limit(int resource, rlim_t n) {
-  struct rlimit rl{n, n};
+  rlimit rl{n, n};
   setrlimit(resource, &rl);
 }
 
@@ -187,8 +186,10 @@ TEST(Injected, ShortReadsOfEverySize) {
   t.write("inc/DEFS.H", "#include <io.h>\n");
   t.write("inc/io.h", "");
   result normal = t.run({"@lista"});
-  ASSERT_EQ(normal, (result{"a.obj: a.c inc\\defs.h inc\\io.h \nb.obj: b.c inc\\defs.h inc\\io.h \nALL: a.obj b.obj \n",
-                            "", 0}));
+  ASSERT_EQ(
+      normal,
+      (result{"a.obj: a.c inc\\defs.h inc\\io.h \nb.obj: b.c inc\\defs.h inc\\io.h \nALL: a.obj b.obj \n", "",
+              0}));
   for (int k = 1; k <= 80; k++) {
     std::string plan = "ZARN_FAULT=short=" + std::to_string(k);
     EXPECT_EQ(t.runprogram("/usr/bin/env", {plan, faultybinary(), "@lista"}), normal) << plan;
@@ -208,8 +209,8 @@ TEST(Injected, ListingFailures) {
   ASSERT_EQ(t.run(header), (result{"m.obj: inc\\defs.h \n", "", 0}));
   ASSERT_EQ(t.run(wild), (result{"w\\a.obj: \nw\\b.obj: \n", "", 0}));
   const std::string eacces = std::to_string(EACCES), enoent = std::to_string(ENOENT),
-                    enomem = std::to_string(ENOMEM), eio = std::to_string(EIO), emfile = std::to_string(EMFILE),
-                    enfile = std::to_string(ENFILE);
+                    enomem = std::to_string(ENOMEM), eio = std::to_string(EIO),
+                    emfile = std::to_string(EMFILE), enfile = std::to_string(ENFILE);
   const std::string nomem = "domalloc: memoria insuficiente\n";
   const std::tuple<std::string, std::vector<std::string>, result> cases[] = {
       // The first listing is of the current directory, for m.c itself.
@@ -382,10 +383,13 @@ TEST(Memory, LinearInTheFiles) {
     for (int i = 0; i < sources; i++)
       t.write("src/s" + std::to_string(i) + ".c", "#include <all.h>\n");
     struct rusage ru;
-    result r = spawn(t, zarn({"-i", "inc", "src/*.c"}), [] {
-      int fd = open("/dev/null", O_WRONLY);
-      dup2(fd, 1);
-    }, &ru);
+    result r = spawn(
+        t, zarn({"-i", "inc", "src/*.c"}),
+        [] {
+          int fd = open("/dev/null", O_WRONLY);
+          dup2(fd, 1);
+        },
+        &ru);
     EXPECT_EQ(r.status, 0) << r.err;
     return long(ru.ru_maxrss);  // KiB
   };
@@ -410,10 +414,13 @@ TEST(Memory, LinearInThePathLength) {
   }
   t.write("lista", lista);
   struct rusage ru;
-  result r = spawn(t, zarn({"@lista"}), [] {
-    int fd = open("/dev/null", O_WRONLY);
-    dup2(fd, 1);
-  }, &ru);
+  result r = spawn(
+      t, zarn({"@lista"}),
+      [] {
+        int fd = open("/dev/null", O_WRONLY);
+        dup2(fd, 1);
+      },
+      &ru);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_LT(ru.ru_maxrss, 32 * 1024) << "KiB";
 }

@@ -180,11 +180,12 @@ TEST(Inputs, EveryPrefix) {
       // CR LF lines, a CR inside a name, a line whose second piece starts
       // at byte 199 with an include and one where it starts a byte later,
       // and a last line without LF.
-      {"#include \"a.h\"\r\n  #  include <b.h>\r\n#include \"c\r.h\"\r\n" + std::string(199, 'x') + inc("d.h") +
-           std::string(198, 'y') + inc("e.h") + "#include \"f.h\" and more\n#include <g.h>",
+      {"#include \"a.h\"\r\n  #  include <b.h>\r\n#include \"c\r.h\"\r\n" + std::string(199, 'x') +
+           inc("d.h") + std::string(198, 'y') + inc("e.h") + "#include \"f.h\" and more\n#include <g.h>",
        {"inc\\a.h", "inc\\b.h", "inc\\c.h", "inc\\d.h", "inc\\f.h", "inc\\g.h"}},
       // A Ctrl-Z ends the text; what follows is never read.
-      {inc("a.h") + "#include \"h.h\"\r\n\x1a" + inc("b.h") + "\r\n#include \"c.h\"", {"inc\\a.h", "inc\\h.h"}},
+      {inc("a.h") + "#include \"h.h\"\r\n\x1a" + inc("b.h") + "\r\n#include \"c.h\"",
+       {"inc\\a.h", "inc\\h.h"}},
   };
   for (const auto& [text, whole] : fixtures) {
     tree t;

@@ -105,7 +105,8 @@ TEST(Width, BreaksAtTheLimit) {
                      "\"\n#include \"x\"\n#include \"" + h64 + "\"\n#include \"y\"\n");
   // m.obj: 7, m.c 11, h62 74; h9 breaks (18), h55 74; x breaks (10); h64
   // breaks (73); y breaks (10).
-  std::string want = "m.obj: m.c " + h62 + " \\\n\t" + h9 + " " + h55 + " \\\n\tx \\\n\t" + h64 + " \\\n\ty \n";
+  std::string want =
+      "m.obj: m.c " + h62 + " \\\n\t" + h9 + " " + h55 + " \\\n\tx \\\n\t" + h64 + " \\\n\ty \n";
   EXPECT_EQ(t.run({"-s", "m.c"}), (result{want, "", 0}));
 }
 
@@ -118,10 +119,12 @@ TEST(Width, FirstWordOf74OrMoreIsPrecededByTheContinuation) {
             (result{"\\\n\t" + name(73, 't') + ": \\\n\ta.c \n", "", 0}));
   // Summary heads: the name and ":" or " =".
   EXPECT_EQ(t.run({"-a", name(73, 'A'), "-v", name(71, 'V'), "a.c"}),
-            (result{"a.obj: \n\\\n\t" + name(73, 'A') + ": \\\n\ta.obj \n" + name(71, 'V') + " = \\\n\ta.obj \n",
+            (result{"a.obj: \n\\\n\t" + name(73, 'A') + ": \\\n\ta.obj \n" + name(71, 'V') +
+                        " = \\\n\ta.obj \n",
                     "", 0}));
   EXPECT_EQ(t.run({"-a", name(72, 'A'), "-v", name(72, 'V'), "a.c"}),
-            (result{"a.obj: \n" + name(72, 'A') + ": \\\n\ta.obj \n\\\n\t" + name(72, 'V') + " = \\\n\ta.obj \n",
+            (result{"a.obj: \n" + name(72, 'A') + ": \\\n\ta.obj \n\\\n\t" + name(72, 'V') +
+                        " = \\\n\ta.obj \n",
                     "", 0}));
 }
 
@@ -135,8 +138,8 @@ TEST(LongTexts, TargetsAndSummaryHeads) {
     EXPECT_EQ(t.run({"-t", name(n, 't') + "%s.o", "-s", "a.c"}),
               (result{"\\\n\t" + name(n, 't') + "a.o: \\\n\ta.c \n", "", 0}));
     EXPECT_EQ(t.run({"-a", name(n, 'A'), "-v", name(n, 'V'), "a.c", "a.c"}),
-              (result{"a.obj: \na.obj: \n\\\n\t" + name(n, 'A') + ": \\\n\ta.obj a.obj \n\\\n\t" + name(n, 'V') +
-                          " = \\\n\ta.obj a.obj \n",
+              (result{"a.obj: \na.obj: \n\\\n\t" + name(n, 'A') + ": \\\n\ta.obj a.obj \n\\\n\t" +
+                          name(n, 'V') + " = \\\n\ta.obj a.obj \n",
                       "", 0}));
   }
 }
@@ -194,8 +197,8 @@ TEST_F(ManyArguments, RulesAndASummaryOfThemAll) {
   // "ALL: " and 11 targets of 6 columns reach 71; each line after it starts
   // at 8 and holds 11 more (up to 74): 11 + 18180 * 11 + 9 = 200000.
   std::string w = "a.obj ";
-  std::string summary = "ALL: " + repeat(w, 11) + "\\\n" + repeat("\t" + repeat(w, 11) + "\\\n", 18180) + "\t" +
-                        repeat(w, 9) + "\n";
+  std::string summary = "ALL: " + repeat(w, 11) + "\\\n" + repeat("\t" + repeat(w, 11) + "\\\n", 18180) +
+                        "\t" + repeat(w, 9) + "\n";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   ASSERT_EQ(r.out.size(), n * 8 + summary.size());
@@ -231,7 +234,8 @@ TEST_F(ManyArguments, RulesStayWhenALaterSourceFails) {
 
 TEST_F(ManyArguments, FullDiskInTheMiddleOfTheRun) {
   std::vector<std::string> args(200000, "a.c");
-  EXPECT_EQ(t.run(args, "", {stdoutmode::file, "/dev/full"}), (result{"", "Imposible escribir la salida\n", 1}));
+  EXPECT_EQ(t.run(args, "", {stdoutmode::file, "/dev/full"}),
+            (result{"", "Imposible escribir la salida\n", 1}));
 }
 
 struct outcase {

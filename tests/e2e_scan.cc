@@ -35,8 +35,7 @@ TEST_P(Scan, Run) {
 }
 
 const std::string x198(198, 'x'), x199(199, 'x');
-const std::string deep =
-    "a_directory_with_a_rather_long_name/and_another_one_below_it/and_a_third_level_too";
+const std::string deep = "a_directory_with_a_rather_long_name/and_another_one_below_it/and_a_third_level_too";
 
 // clang-format off
 const scancase scancases[] = {

@@ -37,8 +37,7 @@ TEST_P(Wild, Run) {
   EXPECT_EQ(run(t, GetParam().args), GetParam().want);
 }
 
-const std::string rootc =
-    "a.obj: a.c \nb.obj: b.c \ncc.obj: cc.c \nlink.obj: link.c \nmain.obj: main.c \n";
+const std::string rootc = "a.obj: a.c \nb.obj: b.c \ncc.obj: cc.c \nlink.obj: link.c \nmain.obj: main.c \n";
 const std::string srcc =
     "src\\a.obj: src\\a.c src\\x.h \nsrc\\b.obj: src\\b.c \nsrc\\main.obj: src\\main.c \n";
 

@@ -84,8 +84,7 @@ std::string tree::read(const std::string& path) const {
   return ss.str();
 }
 
-result tree::run(const std::vector<std::string>& args, const std::string& cwd,
-                 const stdoutmode& out) const {
+result tree::run(const std::vector<std::string>& args, const std::string& cwd, const stdoutmode& out) const {
   return runprogram(zarnbinary(), args, cwd, out);
 }
 

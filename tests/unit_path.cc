@@ -61,11 +61,10 @@ opt form(std::string_view path) {
 
 TEST(DirPart, Table) {
   const std::pair<const char*, opt> cases[] = {
-      {"dir\\a.c", "dir"},   {"a/b/c.c", "a/b"},  {".\\a.c", "."},         {"\\a.c", "\\"},
-      {"c:a.c", "c:"},       {"c:\\a.c", "c:\\"}, {"a.c", std::nullopt},   {"", std::nullopt},
-      {"/a.c", "/"},         {"c:/a.c", "c:/"},   {"x/y\\z", "x/y"},       {"dir\\sub/", "dir\\sub"},
-      {"DIR\\A.C", "DIR"},   {"c:", "c:"},        {"a:b\\c", "a:b"},       {"\\", "\\"},
-      {"..\\x.h", ".."},     {"a\\\\b", "a\\"},
+      {"dir\\a.c", "dir"}, {"a/b/c.c", "a/b"},        {".\\a.c", "."},     {"\\a.c", "\\"}, {"c:a.c", "c:"},
+      {"c:\\a.c", "c:\\"}, {"a.c", std::nullopt},     {"", std::nullopt},  {"/a.c", "/"},   {"c:/a.c", "c:/"},
+      {"x/y\\z", "x/y"},   {"dir\\sub/", "dir\\sub"}, {"DIR\\A.C", "DIR"}, {"c:", "c:"},    {"a:b\\c", "a:b"},
+      {"\\", "\\"},        {"..\\x.h", ".."},         {"a\\\\b", "a\\"},
   };
   for (const auto& [path, want] : cases)
     EXPECT_EQ(dirpart(path), want) << path;
@@ -107,8 +106,8 @@ TEST(MakePath, Table) {
   };
   for (const makecase& c : cases) {
     setprefix(c.prefix);
-    EXPECT_EQ(makepath(c.dir, c.name), c.want)
-        << "prefix " << c.prefix.value_or("(none)") << " dir " << c.dir.value_or("(none)") << " name " << c.name;
+    EXPECT_EQ(makepath(c.dir, c.name), c.want) << "prefix " << c.prefix.value_or("(none)") << " dir "
+                                               << c.dir.value_or("(none)") << " name " << c.name;
   }
   setprefix(std::nullopt);
 }
@@ -203,7 +202,7 @@ TEST(SameFile, Table) {
       {"..\\Case\\x.h", "x.h", false},
       {"..\\case\\x.h", "x.h", false},
       {"\\a\\..\\..\\x.h", "\\a\\..\\..\\x.h", false},  // no form, not even for itself
-      {deep + "\\x.h", deep + "/sub/x.h", false},      // far past 80 characters
+      {deep + "\\x.h", deep + "/sub/x.h", false},       // far past 80 characters
   };
   for (const auto& [a, b, want] : cases) {
     EXPECT_EQ(samefile(a, b), want) << a << " vs " << b;
@@ -227,7 +226,7 @@ TEST(SameFile, ParentComparesTheHostFiles) {
   const std::tuple<std::string, std::string, bool> cases[] = {
       {"lnk\\..\\x.h", "x.h", false},
       {"lnk\\..\\x.h", "real\\x.h", false},  // the forms differ
-      {"lnk\\..\\..\\x.h", "x.h", false},  // one file, but the forms differ
+      {"lnk\\..\\..\\x.h", "x.h", false},    // one file, but the forms differ
       {"sub\\..\\x.h", "x.h", true},
       {"sub2\\..\\x.h", "x.h", true},  // mapped without regard to case
       {"sub\\..\\x.h", "sub\\..\\x.h", true},

@@ -132,9 +132,9 @@ TEST_F(Writer, EveryLineCountsFromZero) {
 
 TEST(Stem, CutsTheLastExtensionOfTheName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.b.c", "a.b"},       {"dir.x\\name", "dir.x\\name"}, {"..\\name", "..\\name"},
-      {"c:name.c", "c:name"}, {"main.c", "main"},             {"dir/x.c", "dir/x"},
-      {"noext", "noext"},     {".c", ""},                     {"d.x/", "d.x/"},
+      {"a.b.c", "a.b"},   {"dir.x\\name", "dir.x\\name"}, {"..\\name", "..\\name"}, {"c:name.c", "c:name"},
+      {"main.c", "main"}, {"dir/x.c", "dir/x"},           {"noext", "noext"},       {".c", ""},
+      {"d.x/", "d.x/"},
   };
   for (auto [in, want] : cases)
     EXPECT_EQ(stem(in), want) << in;
@@ -142,9 +142,9 @@ TEST(Stem, CutsTheLastExtensionOfTheName) {
 
 TEST(Format, TemplatesAcceptedAndRefused) {
   const std::pair<const char*, bool> cases[] = {
-      {"%s.obj", true}, {"%s.o", true},   {"all", true},  {"100%%_%s", true}, {"%%s", true},
-      {"%d", false},    {"%n", false},    {"%s%s", false}, {"%", false},      {"%s%", false},
-      {"%x%s", false},  {"%.3s", false},  {"%S", false},
+      {"%s.obj", true}, {"%s.o", true},  {"all", true},   {"100%%_%s", true}, {"%%s", true},
+      {"%d", false},    {"%n", false},   {"%s%s", false}, {"%", false},       {"%s%", false},
+      {"%x%s", false},  {"%.3s", false}, {"%S", false},
   };
   for (auto [f, ok] : cases)
     EXPECT_EQ(checkformat(f), ok) << f;

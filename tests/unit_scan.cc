@@ -152,7 +152,8 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
   for (const char* d : {"src1", "src2"})
     for (int i = 0; i < 4; i++) {
       std::string name = g + "\\" + d + "\\s" + std::to_string(i) + ".c";
-      std::string file = g + "/" + d + "/" + (i % 2 ? "S" + std::to_string(i) + ".C" : "s" + std::to_string(i) + ".c");
+      std::string file =
+          g + "/" + d + "/" + (i % 2 ? "S" + std::to_string(i) + ".C" : "s" + std::to_string(i) + ".c");
       t.write(file, body());
       r.sources.push_back(name);
     }
