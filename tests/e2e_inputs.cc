@@ -126,7 +126,7 @@ TEST(Inputs, LineOfManyMegabytes) {
   tree t;
   for (const char* h : {"a.h", "b.h", "c.h"})
     t.write(h, "");
-  const size_t n = 199 * 50000;
+  const size_t n = size_t(199) * 50000;
   t.write("long.c", std::string(n, 'x') + inc("b.h") + std::string(n + 1, 'x') + inc("c.h") + inc("a.h"));
   EXPECT_EQ(t.run({"long.c"}), (result{"long.obj: b.h a.h \n", "", 0}));
 }
