@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/entry.h"
+
 extern "C" uint8_t __start___sancov_cntrs[] __attribute__((weak));
 extern "C" uint8_t __stop___sancov_cntrs[] __attribute__((weak));
 

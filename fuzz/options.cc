@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/entry.h"
 #include "gen/options.h"
 #include "lib/args.h"
 

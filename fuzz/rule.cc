@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/entry.h"
 #include "gen/rule.h"
 #include "gen/settings.h"
 #include "host/host.h"

@@ -28,10 +28,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/entry.h"
 #include "gen/driver.h"
 #include "host/fault.h"
-
-uint8_t* coverage(size_t& n);  // counters.cc
 
 namespace {
 

@@ -120,6 +120,11 @@ void operator delete[](void* p) noexcept {
   free(p);
 }
 
+// <new> declares the sized forms only where the compiler calls them (clang
+// without -fsized-deallocation); they are replaced all the same.
+void operator delete(void* p, size_t) noexcept;
+void operator delete[](void* p, size_t) noexcept;
+
 void operator delete(void* p, size_t) noexcept {
   free(p);
 }
