@@ -34,9 +34,11 @@
 
 namespace {
 
+// clang-format off
 const char* const files[] = {"a.c", "B.C", "src/c.c", "inc/x.h", "inc/Y.H", "Inc/Sub/z.h", "lista", "w.h",
                              "inc/d$.h", "src/P%.c", "inc/$(shell touch PWNED).h", "src/all:\n\t@touch PWNED\nz.c",
                              "a#b;c.h", "Inc/e=f|g.h", "src/q:r.c", "src/$$x$.c", "k\x7f\x1b.h"};
+// clang-format on
 
 std::string base;
 uint8_t* counters;

@@ -360,6 +360,7 @@ TEST_P(ReadBack, RefusedOrReadAsWritten) {
     EXPECT_NE(lower(e.path().filename().string()), "pwned") << "a name ran a command: " << e.path();
 }
 
+// clang-format off
 const placement placements[] = {
     {"headers", {"-s", "-i", "inc"}, headers, {}},
     // A name that ends in ')' and holds a '(' is read as an archive member:
@@ -374,6 +375,7 @@ const placement placements[] = {
      {{"&", false}, {"*", true}, {"(m)", false}, {"$(P)", false}, {"$$(P)", false},
       {"$(shell${Q}touch${Q}pwned)", false}}},
 };
+// clang-format on
 
 void PrintTo(const placement& p, std::ostream* os) {
   *os << p.name;
