@@ -218,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 0 && !e.empty())
     fail("status 0 with a message", out, e);
   static const std::string refused = "Nombre invalido para make: \"";
-  bool named = e.rfind(refused, 0) == 0 && e.size() >= refused.size() + 2 && e.compare(e.size() - 2, 2, "\"\n") == 0;
+  bool named =
+      e.rfind(refused, 0) == 0 && e.size() >= refused.size() + 2 && e.compare(e.size() - 2, 2, "\"\n") == 0;
   if (status == 1 && (e.empty() || (e.find('\n') != e.size() - 1 && !named)))
     fail("status 1 without exactly one message line", out, e);
   if (status != 0 && status != 1)

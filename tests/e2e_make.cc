@@ -84,7 +84,7 @@ std::string printable(const std::string& s) {
 struct rulecase {
   std::string piece;  // the text under test, for messages
   std::vector<std::string> opts;
-  std::string source;  // the argument
+  std::string source;              // the argument
   std::vector<std::string> words;  // the target with its colon, then the dependencies
   bool refused;
   std::string named;  // the name the refusal gives
@@ -92,8 +92,8 @@ struct rulecase {
 
 // Lays out the files for one piece (numbered id) and says what each source
 // gives; a piece that cannot be placed adds nothing.
-using layout = std::function<void(tree&, const std::string& piece, const std::string& id,
-                                  std::vector<rulecase>&)>;
+using layout =
+    std::function<void(tree&, const std::string& piece, const std::string& id, std::vector<rulecase>&)>;
 
 struct placement {
   const char* name;
@@ -123,7 +123,8 @@ void headers(tree& t, const std::string& piece, const std::string& id, std::vect
   t.write("s" + id + ".c", "#include \"x" + id + ".h\"\n");
   bool bad = refusedin(piece, false);
   std::string dep = lower(dir) + "\\x" + id + ".h";
-  cases.push_back({piece, {"-i", dir}, "s" + id + ".c", {"s" + id + ".obj:", "s" + id + ".c", dep}, bad, dep});
+  cases.push_back(
+      {piece, {"-i", dir}, "s" + id + ".c", {"s" + id + ".obj:", "s" + id + ".c", dep}, bad, dep});
 
   // An include line holds anything but a newline, its closing quote, a CR
   // or a Ctrl-Z; '"' goes in brackets, which only -i inc serves.
@@ -187,8 +188,8 @@ void targets(tree& t, const std::string& piece, const std::string& id, std::vect
 // Pieces of more than one byte: names that would run a command if make
 // expanded them (the makefile below defines these variables to do so),
 // and an archive member.
-const char* const pieces[] = {"$(P)", "${P}", "$P", "$$(P)", "$(shell touch PWNED)",
-                              "$(shell${Q}touch${Q}pwned)", "(m)"};
+const char* const pieces[] = {
+    "$(P)", "${P}", "$P", "$$(P)", "$(shell touch PWNED)", "$(shell${Q}touch${Q}pwned)", "(m)"};
 
 const char* const makefile =
     "P = $(shell touch pwned)\n"
@@ -344,7 +345,8 @@ TEST_P(ReadBack, RefusedOrReadAsWritten) {
 
   std::vector<bool> ok = readback(t, args, batch, unix);
   for (size_t n = 0; n < batch.size(); n++)
-    EXPECT_TRUE(ok[n]) << "make misreads " << printable(batch[n].piece) << " in " << printable(batch[n].source);
+    EXPECT_TRUE(ok[n]) << "make misreads " << printable(batch[n].piece) << " in "
+                       << printable(batch[n].source);
   // These may stop make: each is read alone.
   for (const rulecase& c : known) {
     testing::TestPartResultArray failures;

@@ -48,16 +48,15 @@ extern char** environ;
 enum call { NONE, MALLOC, CALLOC, REALLOC, OPEN, READ, FSTAT, OPENDIR, READDIR, CLOSE, STAT };
 enum mode { ONCE, ONWARD, SHORT };
 
-static const char* const callnames[] = {"", "malloc", "calloc", "realloc", "open",
-                                        "read", "fstat", "opendir", "readdir", "close", "stat"};
+static const char* const callnames[] = {"",      "malloc",  "calloc",  "realloc", "open", "read",
+                                        "fstat", "opendir", "readdir", "close",   "stat"};
 
 static const struct {
   const char* name;
   int value;
 } errnames[] = {
-    {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE}, {"ENOENT", ENOENT},
-    {"EACCES", EACCES}, {"EPERM", EPERM},   {"EIO", EIO},       {"ENOTDIR", ENOTDIR},
-    {"ELOOP", ELOOP},   {"EINTR", EINTR},
+    {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},   {"ENOENT", ENOENT}, {"EACCES", EACCES},
+    {"EPERM", EPERM},   {"EIO", EIO},       {"ENOTDIR", ENOTDIR}, {"ELOOP", ELOOP},   {"EINTR", EINTR},
 };
 
 static int configured;

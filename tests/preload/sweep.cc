@@ -44,7 +44,8 @@ void writetree(tree& t) {
 const std::set<std::string>& runpaths() {
   static const std::set<std::string> paths = [] {
     std::set<std::string> p{"a.c", "b.c", "m.c", "sub\\d.c", "lista", "*.c", "sub\\*.c", "e.c"};
-    for (const char* name : {"defs.h", "io.h", "missing.h", "loc.h", "inc\\io.h", "inc\\defs.h", "sub\\loc.h", "lnk.h"})
+    for (const char* name :
+         {"defs.h", "io.h", "missing.h", "loc.h", "inc\\io.h", "inc\\defs.h", "sub\\loc.h", "lnk.h"})
       for (const char* dir : {"", "inc\\", "sub\\"})
         p.insert(std::string(dir) + name);
     return p;
@@ -87,12 +88,12 @@ struct fault {
 };
 
 const fault faults[] = {
-    {"malloc", nullptr, expect::memory},   {"calloc", nullptr, expect::memory},
-    {"realloc", nullptr, expect::memory},  {"open", nullptr, expect::open},
-    {"read", nullptr, expect::read},       {"fstat", nullptr, expect::read},
-    {"opendir", "EMFILE", expect::read},   {"opendir", "EIO", expect::read},
+    {"malloc", nullptr, expect::memory},     {"calloc", nullptr, expect::memory},
+    {"realloc", nullptr, expect::memory},    {"open", nullptr, expect::open},
+    {"read", nullptr, expect::read},         {"fstat", nullptr, expect::read},
+    {"opendir", "EMFILE", expect::read},     {"opendir", "EIO", expect::read},
     {"opendir", "ENOMEM", expect::nomemory}, {"readdir", nullptr, expect::read},
-    {"close", nullptr, expect::normal},    {"stat", nullptr, expect::read},
+    {"close", nullptr, expect::normal},      {"stat", nullptr, expect::read},
 };
 
 // Reads that return less than asked, and never 0 before the end.
@@ -296,8 +297,9 @@ TEST(Preload, ListingRefused) {
   for (const char* err : {"EACCES", "EPERM"})
     for (const auto& [args, want] : cases) {
       long calls;
-      EXPECT_EQ(faultrun(t, args, {"FAULTLIB_CALL=opendir", "FAULTLIB_MODE=onward", "FAULTLIB_AT=1",
-                                   std::string("FAULTLIB_ERRNO=") + err},
+      EXPECT_EQ(faultrun(t, args,
+                         {"FAULTLIB_CALL=opendir", "FAULTLIB_MODE=onward", "FAULTLIB_AT=1",
+                          std::string("FAULTLIB_ERRNO=") + err},
                          calls),
                 want)
           << err << " " << testing::PrintToString(args);
