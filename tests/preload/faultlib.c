@@ -292,6 +292,14 @@ int openat64(int dir, const char* path, int flags, ...) {
   return openat(dir, path, flags | O_LARGEFILE, m);
 }
 
+/* The C library declares its fortified kin only to programs built with
+ * _FORTIFY_SOURCE. */
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int dir, const char* path, int flags);
+int __openat64_2(int dir, const char* path, int flags);
+ssize_t __read_chk(int fd, void* buf, size_t n, size_t size);
+
 int __open_2(const char* path, int flags) {
   return open(path, flags);
 }
