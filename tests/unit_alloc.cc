@@ -27,6 +27,8 @@
 #endif
 
 #ifdef SANITIZED
+#include <sanitizer/asan_interface.h>
+
 // A request the allocator cannot meet comes back as a null pointer, as it
 // does without the sanitizer, instead of stopping the test.
 extern "C" const char* __asan_default_options() {
