@@ -28,9 +28,9 @@ struct runcase {
 void PrintTo(const runcase& c, std::ostream* os);
 
 // The usage line, and as zarn writes it, with its newline.
-inline const std::string usageline =
+inline constexpr char usagetext[] =
     "Uso: zarn [-hcu] [-i path]... [-t formato] [-a nombre] [-v nombre] fuente...";
-inline const std::string usage = usageline + "\n";
+inline const std::string usage = std::string(usagetext) + "\n";
 
 // Include lines in both forms, and texts made of many copies.
 inline std::string inc(const std::string& name) {

@@ -137,8 +137,8 @@ TEST(AllocDeathTest, ExhaustionUnderAnAddressSpaceLimit) {
 }
 
 TEST(FatalDeathTest, WritesTheMessageAndANewline) {
-  EXPECT_EXIT(fatal(usageline.c_str()), ExitedWithCode(1), Eq(usage));
-  EXPECT_EXIT(fatal("%s", usageline.c_str()), ExitedWithCode(1), Eq(usage));
+  EXPECT_EXIT(fatal(usagetext), ExitedWithCode(1), Eq(usage));
+  EXPECT_EXIT(fatal("%s", usagetext), ExitedWithCode(1), Eq(usage));
   EXPECT_EXIT(fatal("Imposible abrir \"%s\"", "100%s.c"), ExitedWithCode(1),
               Eq("Imposible abrir \"100%s.c\"\n"));
 }
