@@ -60,37 +60,52 @@ void unixword(char* p, size_t len) {
         p[i] = '/';
 }
 
-const word& wordof(uint32_t path) {
+// Words are copied in blocks of this many bytes where they fit: the table's
+// text and the room taken in the output leave this much to spare after
+// the last word.
+constexpr size_t block = 32;
+
+void makeword(uint32_t path, word& w) {
+  std::string_view name = pathtext(path);
+  w.known = true;
+  w.safe = safename(name);
+  w.at = words.text.size();
+  w.len = uint32_t(name.size() + dollars(name));
+  words.text.resize(w.at + w.len + block);
+  char* p = words.text.data() + w.at;
+  copyname(p, name);
+  unixword(p, w.len);
+  words.text.resize(w.at + w.len);
+}
+
+// The words of the dependencies, worked out where they are not yet, and
+// the room to write them all; a name that make would misread ends the run.
+size_t checkdeps() {
   if (words.epoch != pathepoch()) {
     words = wordtable();
     words.epoch = pathepoch();
   }
   std::vector<word>& v = words.bypath[unixsep];
-  if (path >= v.size())
-    v.resize(path + 1);
-  word& w = v[path];
-  if (!w.known) {
-    std::string_view name = pathtext(path);
-    w.known = true;
-    w.safe = safename(name);
-    w.at = words.text.size();
-    w.len = uint32_t(name.size() + dollars(name));
-    words.text.resize(w.at + w.len);
-    char* p = words.text.data() + w.at;
-    copyname(p, name);
-    unixword(p, w.len);
+  if (v.size() < pathcount())
+    v.resize(pathcount());
+  size_t room = block;
+  for (uint32_t d : deps) {
+    word& w = v[d];
+    if (!w.known)
+      makeword(d, w);
+    if (!w.safe)
+      refusename(pathtext(d));
+    room += w.len + 4;
   }
-  return w;
+  return room;
 }
 
 // Writes the dependencies: their lengths are known, so the line breaking
 // needs no measuring, and the room for them all is taken at once.
-void putdeps() {
+void putdeps(size_t room) {
   const std::vector<word>& v = words.bypath[unixsep];
+  words.text.reserve(words.text.size() + block);
   const char* text = words.text.data();
-  size_t room = 0;
-  for (uint32_t d : deps)
-    room += v[d].len + 4;
   char* p = outreserve(room);
   long col = column;
   for (uint32_t d : deps) {
@@ -102,7 +117,10 @@ void putdeps() {
       p += 3;
       col = n + tabwidth;
     }
-    memcpy(p, text + w.at, w.len);
+    if (w.len <= block)
+      memcpy(p, text + w.at, block);
+    else
+      memcpy(p, text + w.at, w.len);
     p += w.len;
     *p++ = ' ';
   }
@@ -137,9 +155,7 @@ void putrule(const char* source) {
     checkstem(st, at > 0, source);
   if (withsrc)
     checkname(source);
-  for (uint32_t d : deps)
-    if (!wordof(d).safe)
-      refusename(pathtext(d));
+  size_t room = checkdeps();
   putword();
   if (allname || varname)
     listadd(objects, target.c_str());
@@ -147,7 +163,7 @@ void putrule(const char* source) {
   putword(target);
   if (withsrc)
     putname(source);
-  putdeps();
+  putdeps(room);
   outwrite("\n");
 }
 

@@ -11,6 +11,7 @@
 #include "gen/include.h"
 #include "gen/settings.h"
 #include "host/host.h"
+#include "host/strindex.h"
 #include "host/strmap.h"
 #include "lib/alloc.h"
 #include "lib/path.h"
@@ -23,8 +24,8 @@ constexpr int32_t unknown = -2;
 constexpr uint32_t nodir = UINT32_MAX;
 
 struct found {
-  std::string text;
-  std::string host;  // the host's path, once mapped
+  std::string_view text;  // in pathtable::bytext
+  std::string host;       // the host's path, once mapped
   bool mapped = false;
   int32_t same = unknown;  // class of the files it names one file with, -1
                            // when it can be compared with none
@@ -56,7 +57,7 @@ constexpr uint32_t inprogress = UINT32_MAX;
 // An include name, with its lookups remembered: in the -i directories (the
 // same for every source), and beside the source directory last asked.
 struct nameinfo {
-  std::string text;
+  std::string_view text;  // in lookups::namebytext
   int32_t inc = -1;
   bool incknown = false;
   uint32_t lastdir = nodir;
@@ -85,14 +86,14 @@ struct formgroup {
 // Every path met, for the run.
 struct pathtable {
   std::vector<found> all;
-  strmap<uint32_t> bytext;
+  strindex bytext;
 };
 
 // Every distinct host file read, with its include lines, for the run.
 struct filetable {
   std::vector<fileinfo> all;
   std::vector<includeline> lines;
-  strmap<uint32_t> byhost;
+  strindex byhost;
 };
 
 // The walks remembered, by file and source directory, for the run; mark
@@ -115,7 +116,7 @@ struct walktable {
 // name one file, with the source that listed each class last.
 struct lookups {
   std::vector<nameinfo> names;
-  strmap<uint32_t> namebytext;
+  strindex namebytext;
   std::vector<std::string> dirs;  // index 0 stands for no directory
   strmap<uint32_t> dirbytext;
   std::unordered_map<uint64_t, int32_t> besidebydir;
@@ -131,13 +132,14 @@ uint32_t epoch;      // counts the resets
 uint32_t cursource;  // counts the sources scanned
 uint32_t curdir;     // the current source's directory in looks.dirs
 
+[[noreturn]] void failpath(const char* fmt, uint32_t p) {
+  fatal(fmt, int(paths.all[p].text.size()), paths.all[p].text.data());
+}
+
 uint32_t intern(std::string_view text) {
-  auto it = paths.bytext.find(text);
-  if (it != paths.bytext.end())
-    return it->second;
-  uint32_t id = uint32_t(paths.all.size());
-  paths.all.emplace_back().text = text;
-  paths.bytext.emplace(std::string(text), id);
+  auto [id, fresh] = paths.bytext.add(text);
+  if (fresh)
+    paths.all.emplace_back().text = paths.bytext.text(id);
   return id;
 }
 
@@ -205,12 +207,9 @@ int32_t sameof(uint32_t p) {
 }
 
 uint32_t nameof(std::string_view text) {
-  auto it = looks.namebytext.find(text);
-  if (it != looks.namebytext.end())
-    return it->second;
-  uint32_t id = uint32_t(looks.names.size());
-  looks.names.emplace_back().text = text;
-  looks.namebytext.emplace(std::string(text), id);
+  auto [id, fresh] = looks.namebytext.add(text);
+  if (fresh)
+    looks.names.emplace_back().text = looks.namebytext.text(id);
   return id;
 }
 
@@ -288,7 +287,8 @@ int32_t target(uint32_t line) {
 int32_t resolve(uint32_t line) {
   int32_t f = target(line);
   if (f < 0 && complete)
-    fatal("No se encuentra %s", looks.names[files.lines[line].name].text.c_str());
+    fatal("No se encuentra %.*s", int(looks.names[files.lines[line].name].text.size()),
+          looks.names[files.lines[line].name].text.data());
   return f;
 }
 
@@ -299,7 +299,7 @@ uint32_t fileof(uint32_t p) {
       paths.all[p].host = hostpath(paths.all[p].text);
       paths.all[p].mapped = true;
     }
-    auto [at, fresh] = files.byhost.try_emplace(paths.all[p].host, uint32_t(files.all.size()));
+    auto [file, fresh] = files.byhost.add(paths.all[p].host);
     if (fresh) {
       std::string_view text;
       fileinfo fi{readtexthost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
@@ -310,7 +310,7 @@ uint32_t fileof(uint32_t p) {
       fi.count = uint32_t(files.lines.size() - fi.first);
       files.all.push_back(fi);
     }
-    paths.all[p].file = int32_t(at->second);
+    paths.all[p].file = int32_t(file);
   }
   return uint32_t(paths.all[p].file);
 }
@@ -318,9 +318,9 @@ uint32_t fileof(uint32_t p) {
 uint32_t load(uint32_t p) {
   uint32_t file = fileof(p);
   if (files.all[file].status == readstatus::cantopen)
-    fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
+    failpath("Imposible abrir \"%.*s\"", p);
   if (files.all[file].status == readstatus::cantread)
-    fatal("Imposible leer \"%s\"", paths.all[p].text.c_str());
+    failpath("Imposible leer \"%.*s\"", p);
   return file;
 }
 
@@ -456,7 +456,7 @@ uint32_t subwalk(uint32_t file, int rel) {
 // that a reference would point into.
 void scan(uint32_t p, int depth) {
   if (depth > maxdepth)
-    fatal("Imposible abrir \"%s\"", paths.all[p].text.c_str());
+    failpath("Imposible abrir \"%.*s\"", p);
   uint32_t file = load(p);
   if (depth > 1) {
     const walk& w = walks.all[subwalk(file, 0)];
@@ -493,6 +493,10 @@ void scan(uint32_t p, int depth) {
 
 uint32_t internpath(std::string_view text) {
   return intern(text);
+}
+
+size_t pathcount() {
+  return paths.all.size();
 }
 
 std::string_view pathtext(uint32_t path) {

@@ -20,6 +20,7 @@ void scanfile(const char* source);
 // built it) is kept once, under an index, for the run.
 uint32_t internpath(std::string_view text);
 std::string_view pathtext(uint32_t path);
+size_t pathcount();
 // Changes whenever scanreset forgets the paths, so that what is kept per
 // path elsewhere goes with them.
 uint32_t pathepoch();

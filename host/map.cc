@@ -8,6 +8,7 @@
 #include "host/chars.h"
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/strindex.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr size_t none = size_t(-1);
 struct mapstate {
   dirnode current;
   dirnode root;
-  strmap<dirnode*> bytext;
+  strindex bytext;
+  std::vector<dirnode*> bytextnode;
 
   mapstate() { root.name = "/"; }
 };
@@ -179,9 +181,8 @@ std::string hosttext(std::string_view path) {
 }
 
 dirnode* mapdir(std::string_view dir, std::string_view who) {
-  auto it = maps.bytext.find(dir);
-  if (it != maps.bytext.end())
-    return it->second;
+  if (uint32_t i = maps.bytext.find(dir); i != strindex::none)
+    return maps.bytextnode[i];
   dirnode* n = &maps.current;
   size_t i = 0;
   if (!dir.empty() && dir[0] == '/') {
@@ -201,7 +202,8 @@ dirnode* mapdir(std::string_view dir, std::string_view who) {
     n->hostdir = nodepath(n);
     n->hostdirknown = true;
   }
-  maps.bytext.emplace(std::string(dir), n);
+  maps.bytext.add(dir);
+  maps.bytextnode.push_back(n);
   return n;
 }
 

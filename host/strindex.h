@@ -1,0 +1,94 @@
+// Strings kept once each under a dense index. The texts live in chunks
+// that never move, so a view of one stays valid for the table's life; a
+// lookup costs one hash and, mostly, one compare, and adding a string
+// allocates only when a chunk or the table fills.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class strindex {
+ public:
+  static constexpr uint32_t none = UINT32_MAX;
+
+  uint32_t find(std::string_view s) const {
+    if (slots_.empty())
+      return none;
+    size_t h = std::hash<std::string_view>{}(s);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      uint32_t e = slots_[i];
+      if (e == 0)
+        return none;
+      const entry& en = entries_[e - 1];
+      if (en.hash == h && en.text == s)
+        return e - 1;
+    }
+  }
+
+  // The index of the text, and yes when it was added now.
+  std::pair<uint32_t, bool> add(std::string_view s) {
+    if ((entries_.size() + 1) * 2 > slots_.size())
+      grow();
+    size_t h = std::hash<std::string_view>{}(s);
+    size_t i = h & mask_;
+    for (;; i = (i + 1) & mask_) {
+      uint32_t e = slots_[i];
+      if (e == 0)
+        break;
+      const entry& en = entries_[e - 1];
+      if (en.hash == h && en.text == s)
+        return {e - 1, false};
+    }
+    entries_.push_back(entry{keep(s), h});
+    slots_[i] = uint32_t(entries_.size());
+    return {uint32_t(entries_.size() - 1), true};
+  }
+
+  std::string_view text(uint32_t i) const { return entries_[i].text; }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct entry {
+    std::string_view text;
+    size_t hash;
+  };
+
+  std::string_view keep(std::string_view s) {
+    if (room_ < s.size()) {
+      size_t n = std::max<size_t>(s.size(), size_t(1) << 16);
+      chunks_.push_back(std::make_unique<char[]>(n));
+      next_ = chunks_.back().get();
+      room_ = n;
+    }
+    char* p = next_;
+    if (!s.empty())
+      memcpy(p, s.data(), s.size());
+    next_ += s.size();
+    room_ -= s.size();
+    return std::string_view(p, s.size());
+  }
+
+  void grow() {
+    size_t n = slots_.empty() ? 64 : slots_.size() * 2;
+    slots_.assign(n, 0);
+    mask_ = n - 1;
+    for (size_t e = 0; e < entries_.size(); e++) {
+      size_t i = entries_[e].hash & mask_;
+      while (slots_[i] != 0)
+        i = (i + 1) & mask_;
+      slots_[i] = uint32_t(e + 1);
+    }
+  }
+
+  std::vector<entry> entries_;
+  std::vector<uint32_t> slots_;  // entry index + 1, or 0 for an empty slot
+  size_t mask_ = 0;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+};
