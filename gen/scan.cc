@@ -11,6 +11,7 @@
 #include "gen/include.h"
 #include "gen/settings.h"
 #include "host/host.h"
+#include "host/idmap.h"
 #include "host/strindex.h"
 #include "host/strmap.h"
 #include "lib/alloc.h"
@@ -100,7 +101,7 @@ struct filetable {
 // holds, by class, the walk last made that listed it.
 struct walktable {
   std::vector<walk> all;
-  std::unordered_map<uint64_t, uint32_t> byfile;
+  idmap byfile;
   std::vector<uint32_t> seq;   // the paths listed, in order
   std::vector<uint32_t> cls;   // their classes
   std::vector<uint32_t> size;  // the steps of each one's subtree, itself included
@@ -119,7 +120,7 @@ struct lookups {
   strindex namebytext;
   std::vector<std::string> dirs;  // index 0 stands for no directory
   strmap<uint32_t> dirbytext;
-  std::unordered_map<uint64_t, int32_t> besidebydir;
+  idmap besidebydir;
   std::unordered_map<std::string, formgroup> byform;
   std::vector<uint32_t> listedin;
 };
@@ -248,11 +249,12 @@ int32_t besidesource(uint32_t n) {
   nameinfo& ni = looks.names[n];
   if (ni.lastdir != curdir) {
     uint64_t key = uint64_t(curdir) << 32 | n;
-    auto [at, fresh] = looks.besidebydir.try_emplace(key, -1);
+    auto [at, fresh] = looks.besidebydir.add(key, 0);
+    int32_t found = fresh ? lookup(dirtext(curdir), looks.names[n].text) : int32_t(*at);
     if (fresh)
-      at->second = lookup(dirtext(curdir), looks.names[n].text);
+      *looks.besidebydir.add(key, 0).first = uint32_t(found);
     looks.names[n].lastdir = curdir;
-    looks.names[n].lastbeside = at->second;
+    looks.names[n].lastbeside = found;
   }
   return looks.names[n].lastbeside;
 }
@@ -442,11 +444,11 @@ uint32_t subwalk(uint32_t file, int rel) {
   if (walks.all.empty())
     walks.all.emplace_back();  // inexact
   uint64_t key = uint64_t(file) << 32 | curdir;
-  auto [at, fresh] = walks.byfile.try_emplace(key, inprogress);
+  auto [at, fresh] = walks.byfile.add(key, inprogress);
   if (!fresh)
-    return at->second;
+    return *at;
   uint32_t w = makewalk(file, rel);
-  walks.byfile[key] = w;
+  *walks.byfile.add(key, 0).first = w;
   files.all[file].walkdir = curdir;
   files.all[file].walk = w;
   return w;
