@@ -89,4 +89,14 @@ grep -q tokens.h deps.mk || fail "deps.mk does not list the renamed include/toke
 [ "$(rebuilt include/tokens.h)" = "main.o parse.o calc" ] ||
 	fail "the renamed header does not rebuild main.o and parse.o"
 [ "$(./calc '1 + 1')" = "1 + 1 = 2" ] || fail "calc gives a wrong sum after the changes"
+
+# A header with a capital letter: zarn lists it in lower case, a name make
+# cannot find here, so make must stop with that name, not loop.
+mv include/tokens.h include/Tokens.h
+sed 's/"tokens\.h"/"Tokens.h"/' include/parse.h >parse.tmp && mv parse.tmp include/parse.h
+if timeout 60 "$make" -s >out.txt 2>&1; then
+	fail "make went on though deps.mk names include/tokens.h, which is not there"
+fi
+grep -q "No rule to make target 'include/tokens.h'" out.txt ||
+	fail "make did not stop at include/tokens.h: $(cat out.txt)"
 exit $status
