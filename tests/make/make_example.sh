@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the make example with make and the host C compiler, then checks that
-# touching a header rebuilds exactly the objects whose sources reach it.
+# touching a header rebuilds exactly the objects whose sources reach it, and
+# that deps.mk follows new, deleted and renamed headers by itself.
 # usage: make_example.sh path/to/zarn path/to/examples/make
 set -eu
 
@@ -19,10 +20,10 @@ fail() {
 	exit 1
 }
 
-"$make" -s depend ZARN="$zarn" || fail "make depend failed"
-grep -q '^OBJS *= *main\.o parse\.o util\.o *$' deps.mk ||
-	fail "deps.mk has no OBJS line listing every object"
+export ZARN="$zarn"
 "$make" -s || fail "the first build failed"
+grep -q '^util\.o deps\.mk: util\.c include/util\.h include/debug\.h *$' deps.mk ||
+	fail "deps.mk has no rule for util.o and itself"
 [ "$(./calc '2 + 40')" = "2 + 40 = 42" ] || fail "calc gives a wrong sum"
 "$make" -q calc || fail "calc is out of date right after a build"
 
@@ -33,8 +34,8 @@ printf '#define UNUSED 1\n' >include/unused.h
 # whatever make rebuilds after touching a header is newer than the marker.
 # Fixed times keep this independent of the file system's clock resolution.
 rebuilt() {
-	touch -t 200001010000 ./*.c include/*.h
-	touch -t 200001020000 ./*.o calc
+	touch -t 200001010000 ./*.c include/*.h Makefile
+	touch -t 200001020000 ./*.o calc deps.mk
 	touch -t 200001030000 marker
 	touch "$1"
 	"$make" -s >&2 || fail "the build after touching $1 failed"
@@ -65,4 +66,37 @@ include/debug.h util.o calc
 include/unused.h
 main.c main.o calc
 CASES
+
+# A new include line: deps.mk is written again, and the new header counts.
+printf '#define EXTRA 1\n' >include/extra.h
+printf '#include "extra.h"\n' >>util.c
+[ "$(rebuilt util.c)" = "util.o calc" ] || fail "editing util.c did not rebuild util.o"
+[ "$(rebuilt include/extra.h)" = "util.o calc" ] ||
+	fail "a header added to util.c does not rebuild util.o"
+
+# A header deleted: util.c includes debug.h only under #ifdef DEBUG, so the
+# build goes on without it, and make must not stop at the stale deps.mk.
+rm include/debug.h
+touch -t 200001020000 deps.mk ./*.o calc
+"$make" -s || fail "make stopped after include/debug.h was deleted"
+! grep -q debug.h deps.mk || fail "deps.mk still lists the deleted include/debug.h"
+
+# A header renamed, and the line that includes it changed to match.
+mv include/token.h include/tokens.h
+sed 's/"token\.h"/"tokens.h"/' include/parse.h >parse.tmp && mv parse.tmp include/parse.h
+"$make" -s || fail "make stopped after include/token.h was renamed"
+grep -q tokens.h deps.mk || fail "deps.mk does not list the renamed include/tokens.h"
+[ "$(rebuilt include/tokens.h)" = "main.o parse.o calc" ] ||
+	fail "the renamed header does not rebuild main.o and parse.o"
+[ "$(./calc '1 + 1')" = "1 + 1 = 2" ] || fail "calc gives a wrong sum after the changes"
+
+# A header with a capital letter: zarn lists it in lower case, a name make
+# cannot find here, so make must stop with that name, not loop.
+mv include/tokens.h include/Tokens.h
+sed 's/"tokens\.h"/"Tokens.h"/' include/parse.h >parse.tmp && mv parse.tmp include/parse.h
+if timeout 60 "$make" -s >out.txt 2>&1; then
+	fail "make went on though deps.mk names include/tokens.h, which is not there"
+fi
+grep -q "No rule to make target 'include/tokens.h'" out.txt ||
+	fail "make did not stop at include/tokens.h: $(cat out.txt)"
 exit $status
