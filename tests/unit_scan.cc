@@ -4,8 +4,10 @@
 // Both run here on generated trees and must list the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gen/include.h"
@@ -17,9 +19,11 @@
 
 namespace {
 
-// The plain algorithm, step by step.
+// The plain algorithm, step by step. Where the run would end, fatal holds
+// the message and the walk stops.
 struct plainscanner {
   std::vector<std::string> deps;
+  std::string fatal;
 
   bool listhas(const std::string& path) const {
     for (const std::string& d : deps)
@@ -42,32 +46,44 @@ struct plainscanner {
     return std::nullopt;
   }
 
-  void scanfile(const std::string& path, int depth) {
-    ASSERT_LE(depth, maxdepth) << path;
+  bool stop(const std::string& message) {
+    fatal = message;
+    return false;
+  }
+
+  bool scanfile(const std::string& path, int depth) {
+    if (depth > maxdepth)
+      return stop("Imposible abrir \"" + path + "\"");
     std::string text;
-    ASSERT_EQ(readtext(path.c_str(), text), readstatus::ok) << path;
+    readstatus rs = readtext(path.c_str(), text);
+    if (rs == readstatus::cantopen)
+      return stop("Imposible abrir \"" + path + "\"");
+    if (rs == readstatus::cantread)
+      return stop("Imposible leer \"" + path + "\"");
     // Line pieces as a 200-byte fgets buffer gives them, each examined up
     // to its first NUL.
-    std::vector<std::string> found;
     for (size_t p = 0; p < text.size();) {
       size_t lf = text.find('\n', p);
       size_t next = std::min({lf == std::string::npos ? text.size() : lf + 1, p + piecemax, text.size()});
       std::string piece = text.substr(p, next - p).c_str();
+      p = next;
       std::string_view name;
       bool quoted;
-      if (::isinclude(piece, name, quoted))
-        if (auto f = isinclude(name, quoted))
-          found.push_back(*f);
-      p = next;
-    }
-    // Lookups do not depend on what has been listed, so finding them all
-    // first and following them after is the same walk.
-    for (const std::string& f : found) {
-      if (listhas(f))
+      if (!::isinclude(piece, name, quoted))
         continue;
-      deps.push_back(f);
-      scanfile(f, depth + 1);
+      std::optional<std::string> f = isinclude(name, quoted);
+      if (!f) {
+        if (complete)
+          return stop("No se encuentra " + std::string(name));
+        continue;
+      }
+      if (listhas(*f))
+        continue;
+      deps.push_back(*f);
+      if (!scanfile(*f, depth + 1))
+        return false;
     }
+    return true;
   }
 };
 
@@ -182,7 +198,7 @@ TEST(CachedScanner, ListsWhatThePlainAlgorithmLists) {
     for (const std::string& s : order) {
       plainscanner plain;
       srcdir = dirpart(s);
-      plain.scanfile(s, 1);
+      ASSERT_TRUE(plain.scanfile(s, 1)) << plain.fatal;
       ASSERT_EQ(cachedscan(s), plain.deps) << "seed " << seed << " source " << s;
       listed += plain.deps.size();
     }
@@ -210,6 +226,271 @@ TEST(CachedScanner, ResetForgetsFilesAndListings) {
   scanreset();
   EXPECT_EQ(cachedscan("a.c"), (std::vector<std::string>{"x.h", "y.h"}));
   scanreset();
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
+
+// What a whole run must give, by the plain algorithm: the rules of the
+// sources scanned, until a scan or a name that make would misread ends it.
+bool makesafe(std::string_view name) {
+  for (size_t i = 0; i < name.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 32 || c == 127 || c == ' ' || c == '#' || c == ';' || c == '=' || c == '|')
+      return false;
+    if (c == ':' && !(i == 1 && isalpha(static_cast<unsigned char>(name[0]))))
+      return false;
+  }
+  return true;
+}
+
+std::string dollared(std::string_view name) {
+  std::string r;
+  for (char c : name) {
+    r += c;
+    if (c == '$')
+      r += '$';
+  }
+  return r;
+}
+
+struct ruleline {
+  std::string text;
+  long col = 0;
+
+  void word(const std::string& w) {
+    long n = long(w.size()) + 1;
+    col += n;
+    if (col >= 75) {
+      text += "\\\n\t";
+      col = n + 8;
+    }
+    text += w + ' ';
+  }
+};
+
+std::string targetof(const std::string& source) {
+  size_t cut = source.size();
+  for (size_t i = source.size(); i > 0; i--) {
+    char c = source[i - 1];
+    if (c == '.') {
+      cut = i - 1;
+      break;
+    }
+    if (c == '/' || c == '\\' || c == ':')
+      break;
+  }
+  return dollared(source.substr(0, cut)) + ".obj:";
+}
+
+// A tree, the run's settings and its sources in the order given.
+struct runtree {
+  std::vector<std::string> sources;
+  std::vector<std::string> incdirs;
+  bool complete = false;
+  bool withsrc = false;
+};
+
+// Scans every source of the run with both scanners in this process, up to
+// the first source whose scan ends the run, and then runs the built zarn on
+// the same tree: its output must be the plain algorithm's whole run.
+void comparerun(const tree& t, const runtree& rt, const std::string& label) {
+  scanreset();
+  listclear(incpath);
+  for (const std::string& d : rt.incdirs)
+    listadd(incpath, d.c_str());
+  complete = rt.complete;
+  result want{"", "", 0};
+  for (const std::string& s : rt.sources) {
+    plainscanner plain;
+    srcdir = dirpart(s);
+    if (!plain.scanfile(s, 1)) {
+      want.err = plain.fatal + "\n";
+      want.status = 1;
+      break;
+    }
+    EXPECT_EQ(cachedscan(s), plain.deps) << label << " source " << s;
+    std::string refused;
+    if (rt.withsrc && !makesafe(s))
+      refused = s;
+    for (const std::string& d : plain.deps)
+      if (refused.empty() && !makesafe(d))
+        refused = d;
+    if (!refused.empty()) {
+      want.err = "Nombre invalido para make: \"" + refused + "\"\n";
+      want.status = 1;
+      break;
+    }
+    ruleline r;
+    r.word(targetof(s));
+    if (rt.withsrc)
+      r.word(dollared(s));
+    for (const std::string& d : plain.deps)
+      r.word(dollared(d));
+    want.out += r.text + "\n";
+  }
+  complete = false;
+  listclear(incpath);
+  srcdir.reset();
+  std::vector<std::string> args;
+  if (rt.complete)
+    args.push_back("-c");
+  if (rt.withsrc)
+    args.push_back("-s");
+  for (const std::string& d : rt.incdirs) {
+    args.push_back("-i");
+    args.push_back(d);
+  }
+  args.insert(args.end(), rt.sources.begin(), rt.sources.end());
+  EXPECT_EQ(t.run(args), want) << label;
+}
+
+// Trees made to break a remembered walk, under prefix g. Sources lie in
+// three directories, each spelled more than one way, and come in an order
+// that mixes them; headers named alike lie beside some source directories
+// and not others; headers include themselves, each other and the sources.
+// Some trees hold a chain of 185 to 205 headers, entered at random links,
+// so that a remembered walk ends near the nesting bound or past it. Names
+// reach one file through a linked directory's "..", or have no absolute
+// form (a ".." above the root), or hold '$'. Under faults, headers beside
+// the third directory name a directory, a FIFO, a file without read
+// permission, a missing header and names make refuses; under complete,
+// the headers "loc" are missing beside the third directory.
+struct hardoptions {
+  bool chain = false;
+  bool faults = false;
+  bool complete = false;
+};
+
+runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o) {
+  std::mt19937 rng(seed);
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  const std::vector<std::string> srcdirs = {"src1", "src2", "src3"};
+  const std::vector<std::string> pool = {"p0.h", "p1.h", "p2.h", "p3.h", "p4.h",   "p5.h",
+                                         "p6.h", "p7.h", "p8.h", "p9.h", "d$0.h", "$(cc).h"};
+  const std::vector<std::string> linked = {"lnk/../x.h", "lnk\\..\\x.h",      "x.h",
+                                           "sub/../x.h", "real/deep/../x.h", "real/x.h"};
+  const std::vector<std::string> bad = {"dirh.h", "fifo.h", "locked.h", "gone.h",
+                                        "a b.h",  "x#y.h",  "e=f.h",    "c;d.h"};
+  size_t chainlen = o.chain ? 190 + seed * 7 % 16 : 0;
+  std::string up;
+  for (char c : t.real())
+    if (c == '/')
+      up += "../";
+  const std::string noform = up + "../../../" + t.real().substr(1) + "/" + g + "/inc/nf";
+  auto line = [&](const std::string& name, bool quoted) {
+    return std::string(pick(2) ? "#" : " # ") + (quoted ? "include \"" + name + "\"" : "include <" + name + ">") +
+           (pick(4) ? "\n" : "\r\n");
+  };
+  // Half the entries near the chain's head, where the bound is reached.
+  auto chainlink = [&] { return "k" + std::to_string(pick(2) ? pick(12) : pick(chainlen)) + ".h"; };
+  auto poolname = [&] {
+    std::string h = pool[pick(pool.size())];
+    if (pick(5) == 0)
+      for (char& c : h)
+        c = char(toupper(c));
+    return h;
+  };
+  // allowed: what a body may name beyond the pool and the chain.
+  enum { plainonly = 0, withnoform = 1, withbad = 2 };
+  auto body = [&](size_t lines, int allowed) {
+    std::string s;
+    for (size_t n = pick(lines + 1); n > 0; n--) {
+      size_t r = pick(100);
+      if (r < 8)
+        s += line("loc" + std::to_string(pick(2)) + ".h", true);
+      else if (r < 14)
+        s += line("s" + std::to_string(pick(3)) + ".c", true);
+      else if (r < 26 && chainlen > 0)
+        s += line(chainlink(), pick(3) != 0);
+      else if (r < 36)
+        s += line(linked[pick(linked.size())], pick(2) != 0);
+      else if (r < 42 && (allowed & withnoform))
+        s += line(noform + std::to_string(pick(2)) + ".h", pick(2) != 0);
+      else if (r < 45 && !o.complete)
+        s += line("missing" + std::to_string(pick(3)) + ".h", pick(2) != 0);
+      else if (r < 55 && (allowed & withbad))
+        s += line(bad[pick(bad.size())], true);
+      else
+        s += line(poolname(), pick(3) != 0);
+    }
+    return s;
+  };
+  const std::string inc = g + "/inc/";
+  for (const std::string& h : pool)
+    if (o.complete || pick(6) != 0)
+      t.write(inc + h, body(4, withnoform));
+  for (const std::string& d : srcdirs) {
+    int allowed = withnoform | (o.faults && d == "src3" ? withbad : 0);
+    for (const std::string& h : pool)
+      if (pick(4) == 0)
+        t.write(g + "/" + d + "/" + h, body(4, allowed));
+    for (int k = 0; k < 2; k++)
+      if (o.complete ? d != "src3" : pick(2) == 0)
+        t.write(g + "/" + d + "/loc" + std::to_string(k) + ".h", body(3, allowed));
+  }
+  // Reached also through names without an absolute form, which are listed
+  // again each time: what they include must have one, or they would loop.
+  for (int k = 0; k < 2; k++)
+    t.write(inc + "nf" + std::to_string(k) + ".h", body(3, plainonly));
+  t.mkdir(inc + "real/deep");
+  t.mkdir(inc + "sub");
+  t.symlink("real/deep", inc + "lnk");
+  t.write(inc + "x.h", body(3, withnoform));
+  t.write(inc + "real/x.h", body(3, withnoform));
+  for (size_t k = 0; k < chainlen; k++) {
+    std::string b = pick(10) == 0 ? body(1, withnoform) : "";
+    if (k + 1 < chainlen)
+      b += line("k" + std::to_string(k + 1) + ".h", pick(4) != 0);
+    else
+      b += body(2, withnoform);
+    if (pick(10) == 0)
+      b += body(1, withnoform);
+    t.write(inc + "k" + std::to_string(k) + ".h", b);
+  }
+  if (o.faults) {
+    t.mkdir(inc + "dirh.h");
+    EXPECT_EQ(mkfifo((t.real() + "/" + inc + "fifo.h").c_str(), 0644), 0);
+    t.write(inc + "locked.h", "");
+    std::filesystem::permissions(t.real() + "/" + inc + "locked.h", std::filesystem::perms::none);
+    for (size_t i = 4; i < bad.size(); i++)
+      t.write(inc + bad[i], body(2, plainonly));
+  }
+  runtree rt;
+  for (const std::string& d : srcdirs)
+    for (int k = 0; k < 3; k++) {
+      std::string file = g + "/" + d + "/s" + std::to_string(k) + ".c";
+      std::string b = chainlen > 0 && pick(2) ? line("k" + std::to_string(pick(6)) + ".h", true) : "";
+      t.write(file, b + body(6, withnoform));
+      // One directory under several spellings: each is its own source
+      // directory to the scanner, though the lookups find the same files.
+      // Sources are named as zarn rebuilds them from the directory search.
+      const std::string spelled[] = {g + "/" + d, g + "\\" + d, g + "/./" + d};
+      rt.sources.push_back(makepath(spelled[pick(3)], "S" + std::to_string(k) + ".C"));
+    }
+  std::shuffle(rt.sources.begin(), rt.sources.end(), rng);
+  std::vector<std::string> back(rt.sources.rbegin(), rt.sources.rend());
+  rt.sources.insert(rt.sources.end(), back.begin(), back.end());
+  rt.incdirs = {g + "/inc"};
+  rt.complete = o.complete;
+  rt.withsrc = pick(2) == 0;
+  return rt;
+}
+
+TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
+  tree t;
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(t.real().c_str()), 0);
+  std::vector<runtree> trees;
+  std::vector<std::string> labels;
+  for (unsigned seed = 1; seed <= 60; seed++) {
+    hardoptions o{seed % 3 != 0, seed % 4 == 1, seed % 5 == 2};
+    labels.push_back("seed " + std::to_string(seed) + (o.chain ? " chain " + std::to_string(190 + seed * 7 % 16) : "") + (o.faults ? " faults" : "") +
+                     (o.complete ? " complete" : ""));
+    trees.push_back(generatehard(t, "h" + std::to_string(seed), seed, o));
+  }
+  for (size_t i = 0; i < trees.size(); i++)
+    comparerun(t, trees[i], labels[i]);
   ASSERT_EQ(chdir(old), 0);
   free(old);
 }
