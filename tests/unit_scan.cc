@@ -348,18 +348,22 @@ void comparerun(const tree& t, const runtree& rt, const std::string& label) {
 // Trees made to break a remembered walk, under prefix g. Sources lie in
 // three directories, each spelled more than one way, and come in an order
 // that mixes them; headers named alike lie beside some source directories
-// and not others; headers include themselves, each other and the sources.
-// Some trees hold a chain of 185 to 205 headers, entered at random links,
-// so that a remembered walk ends near the nesting bound or past it. Names
-// reach one file through a linked directory's "..", or have no absolute
-// form (a ".." above the root), or hold '$'. Under faults, headers beside
-// the third directory name a directory, a FIFO, a file without read
-// permission, a missing header and names make refuses; under complete,
-// the headers "loc" are missing beside the third directory.
+// and not others. Every name has a rank and a file names only higher ranks,
+// but for the lines that close a cycle (one in cycles; none when cycles is
+// 0): a walk is remembered only where no cycle is reached, so trees without
+// cycles are where remembered walks are used most. Some trees hold a chain
+// of 190 to 205 headers, entered at random links, so that a remembered walk
+// ends near the nesting bound or past it. Names reach one file through a
+// linked directory's "..", or have no absolute form (a ".." above the
+// root), or hold '$'. Under faults, headers beside the third directory name
+// a directory, a FIFO, a file without read permission, a missing header and
+// names make refuses; under complete, the headers "loc" are missing beside
+// the third directory.
 struct hardoptions {
   bool chain = false;
   bool faults = false;
   bool complete = false;
+  size_t cycles = 0;
 };
 
 runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o) {
@@ -373,6 +377,11 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
   const std::vector<std::string> bad = {"dirh.h", "fifo.h", "locked.h", "gone.h",
                                         "a b.h",  "x#y.h",  "e=f.h",    "c;d.h"};
   size_t chainlen = o.chain ? 190 + seed * 7 % 16 : 0;
+  // The ranks: sources, p0-p5, loc0, p6-p7, loc1, no form, linked, the
+  // chain, p8 to the end of the pool, then the names that end the run.
+  const size_t srcrank = 0, loc0rank = 7, loc1rank = 10, nfrank = 11, linkrank = 12, chainrank = 13;
+  auto poolrank = [&](size_t i) { return i < 6 ? 1 + i : i < 8 ? 2 + i : chainrank + chainlen + i - 8; };
+  const size_t badrank = chainrank + chainlen + pool.size();
   std::string up;
   for (char c : t.real())
     if (c == '/')
@@ -383,9 +392,9 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
            (pick(4) ? "\n" : "\r\n");
   };
   // Half the entries near the chain's head, where the bound is reached.
-  auto chainlink = [&] { return "k" + std::to_string(pick(2) ? pick(12) : pick(chainlen)) + ".h"; };
-  auto poolname = [&] {
-    std::string h = pool[pick(pool.size())];
+  auto chainlink = [&] { return pick(2) ? pick(12) : pick(chainlen); };
+  auto poolname = [&](size_t i) {
+    std::string h = pool[i];
     if (pick(5) == 0)
       for (char& c : h)
         c = char(toupper(c));
@@ -393,59 +402,78 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
   };
   // allowed: what a body may name beyond the pool and the chain.
   enum { plainonly = 0, withnoform = 1, withbad = 2 };
-  auto body = [&](size_t lines, int allowed) {
+  auto body = [&](size_t rank, size_t lines, int allowed) {
     std::string s;
     for (size_t n = pick(lines + 1); n > 0; n--) {
-      size_t r = pick(100);
-      if (r < 8)
-        s += line("loc" + std::to_string(pick(2)) + ".h", true);
-      else if (r < 14)
-        s += line("s" + std::to_string(pick(3)) + ".c", true);
-      else if (r < 26 && chainlen > 0)
-        s += line(chainlink(), pick(3) != 0);
-      else if (r < 36)
-        s += line(linked[pick(linked.size())], pick(2) != 0);
-      else if (r < 42 && (allowed & withnoform))
-        s += line(noform + std::to_string(pick(2)) + ".h", pick(2) != 0);
-      else if (r < 45 && !o.complete)
-        s += line("missing" + std::to_string(pick(3)) + ".h", pick(2) != 0);
-      else if (r < 55 && (allowed & withbad))
-        s += line(bad[pick(bad.size())], true);
-      else
-        s += line(poolname(), pick(3) != 0);
+      size_t r = pick(100), to;
+      std::string name;
+      bool quoted = pick(3) != 0;
+      if (r < 8) {
+        size_t k = pick(2);
+        to = k ? loc1rank : loc0rank;
+        name = "loc" + std::to_string(k) + ".h";
+        quoted = true;
+      } else if (r < 14) {
+        to = srcrank;
+        name = "s" + std::to_string(pick(3)) + ".c";
+        quoted = true;
+      } else if (r < 26 && chainlen > 0) {
+        size_t k = chainlink();
+        to = chainrank + k;
+        name = "k" + std::to_string(k) + ".h";
+      } else if (r < 36) {
+        to = linkrank;
+        name = linked[pick(linked.size())];
+      } else if (r < 42 && (allowed & withnoform)) {
+        to = nfrank;
+        name = noform + std::to_string(pick(2)) + ".h";
+      } else if (r < 45 && !o.complete) {
+        to = badrank;
+        name = "missing" + std::to_string(pick(3)) + ".h";
+      } else if (r < 65 && (allowed & withbad)) {
+        to = badrank;
+        name = bad[pick(bad.size())];
+        quoted = true;
+      } else {
+        size_t i = pick(pool.size());
+        to = poolrank(i);
+        name = poolname(i);
+      }
+      if (to > rank || (o.cycles > 0 && pick(o.cycles) == 0))
+        s += line(name, quoted);
     }
     return s;
   };
   const std::string inc = g + "/inc/";
-  for (const std::string& h : pool)
+  for (size_t i = 0; i < pool.size(); i++)
     if (o.complete || pick(6) != 0)
-      t.write(inc + h, body(4, withnoform));
+      t.write(inc + pool[i], body(poolrank(i), 4, withnoform));
   for (const std::string& d : srcdirs) {
     int allowed = withnoform | (o.faults && d == "src3" ? withbad : 0);
-    for (const std::string& h : pool)
+    for (size_t i = 0; i < pool.size(); i++)
       if (pick(4) == 0)
-        t.write(g + "/" + d + "/" + h, body(4, allowed));
+        t.write(g + "/" + d + "/" + pool[i], body(poolrank(i), 4, allowed));
     for (int k = 0; k < 2; k++)
       if (o.complete ? d != "src3" : pick(2) == 0)
-        t.write(g + "/" + d + "/loc" + std::to_string(k) + ".h", body(3, allowed));
+        t.write(g + "/" + d + "/loc" + std::to_string(k) + ".h", body(k ? loc1rank : loc0rank, 3, allowed));
   }
   // Reached also through names without an absolute form, which are listed
   // again each time: what they include must have one, or they would loop.
   for (int k = 0; k < 2; k++)
-    t.write(inc + "nf" + std::to_string(k) + ".h", body(3, plainonly));
+    t.write(inc + "nf" + std::to_string(k) + ".h", body(nfrank, 3, plainonly));
   t.mkdir(inc + "real/deep");
   t.mkdir(inc + "sub");
   t.symlink("real/deep", inc + "lnk");
-  t.write(inc + "x.h", body(3, withnoform));
-  t.write(inc + "real/x.h", body(3, withnoform));
+  t.write(inc + "x.h", body(linkrank, 3, withnoform));
+  t.write(inc + "real/x.h", body(linkrank, 3, withnoform));
   for (size_t k = 0; k < chainlen; k++) {
-    std::string b = pick(10) == 0 ? body(1, withnoform) : "";
+    std::string b = pick(10) == 0 ? body(chainrank + k, 1, withnoform) : "";
     if (k + 1 < chainlen)
       b += line("k" + std::to_string(k + 1) + ".h", pick(4) != 0);
     else
-      b += body(2, withnoform);
+      b += body(chainrank + k, 2, withnoform);
     if (pick(10) == 0)
-      b += body(1, withnoform);
+      b += body(chainrank + k, 1, withnoform);
     t.write(inc + "k" + std::to_string(k) + ".h", b);
   }
   if (o.faults) {
@@ -454,14 +482,14 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
     t.write(inc + "locked.h", "");
     std::filesystem::permissions(t.real() + "/" + inc + "locked.h", std::filesystem::perms::none);
     for (size_t i = 4; i < bad.size(); i++)
-      t.write(inc + bad[i], body(2, plainonly));
+      t.write(inc + bad[i], body(badrank, 2, plainonly));
   }
   runtree rt;
   for (const std::string& d : srcdirs)
     for (int k = 0; k < 3; k++) {
       std::string file = g + "/" + d + "/s" + std::to_string(k) + ".c";
       std::string b = chainlen > 0 && pick(2) ? line("k" + std::to_string(pick(6)) + ".h", true) : "";
-      t.write(file, b + body(6, withnoform));
+      t.write(file, b + body(srcrank, 6, withnoform));
       // One directory under several spellings: each is its own source
       // directory to the scanner, though the lookups find the same files.
       // Sources are named as zarn rebuilds them from the directory search.
@@ -484,15 +512,94 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
   std::vector<runtree> trees;
   std::vector<std::string> labels;
   for (unsigned seed = 1; seed <= 60; seed++) {
-    hardoptions o{seed % 3 != 0, seed % 4 == 1, seed % 5 == 2};
+    const size_t cycles[] = {0, 20, 1};
+    hardoptions o{seed % 3 != 0, seed % 4 == 1, seed % 5 == 2, cycles[seed / 3 % 3]};
     labels.push_back("seed " + std::to_string(seed) + (o.chain ? " chain " + std::to_string(190 + seed * 7 % 16) : "") + (o.faults ? " faults" : "") +
-                     (o.complete ? " complete" : ""));
+                     (o.complete ? " complete" : "") +
+                     " cycles " + std::to_string(o.cycles));
     trees.push_back(generatehard(t, "h" + std::to_string(seed), seed, o));
   }
   for (size_t i = 0; i < trees.size(); i++)
     comparerun(t, trees[i], labels[i]);
   ASSERT_EQ(chdir(old), 0);
   free(old);
+}
+
+
+// Small trees where a remembered walk meets what ends the run or what
+// differs by source directory, each entered below the source so that the
+// walk is used: a header that is a directory or a FIFO, a header missing
+// beside one source directory only (with and without -c), and a chain
+// whose remembered part ends one short of the bound, at it, and past it.
+struct fixture {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;
+  runtree run;
+};
+
+std::vector<fixture> fixtures() {
+  std::vector<fixture> f;
+  const std::vector<std::string> alternate = {"src1/a.c", "src2/b.c", "src1/c.c", "src2/d.c"};
+  auto sources = [](std::string body) {
+    std::vector<std::pair<std::string, std::string>> s;
+    for (const char* n : {"src1/a.c", "src2/b.c", "src1/c.c", "src2/d.c"})
+      s.emplace_back(n, body);
+    return s;
+  };
+  for (const char* bad : {"dir", "fifo"}) {
+    fixture x{bad, sources(inc("w.h")), {alternate, {"inc"}}};
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("ok.h") + inc("bad.h")}, {"inc/ok.h", ""}});
+    f.push_back(x);
+  }
+  for (bool c : {false, true}) {
+    fixture x{c ? "loc_beside_one_directory_complete" : "loc_beside_one_directory", sources(inc("w.h") + inc("h.h")),
+              {alternate, {"inc"}, c}};
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("loc.h") + inc("z.h")},
+                                   {"src1/loc.h", inc("deep.h")}, {"inc/deep.h", ""}, {"inc/z.h", ""}});
+    f.push_back(x);
+  }
+  {
+    fixture x{"loc_beside_one_directory_and_in_inc", sources(inc("w.h") + inc("h.h")), {alternate, {"inc"}}};
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("loc.h") + inc("z.h")},
+                                   {"src1/loc.h", inc("deep.h")}, {"inc/loc.h", inc("z.h")}, {"inc/deep.h", ""},
+                                   {"inc/z.h", ""}});
+    f.push_back(x);
+  }
+  // k100 to k198 make a walk of height 98; a.c remembers it at depth 2, and
+  // b.c enters it again below m links of its own.
+  for (int m : {99, 100, 101}) {
+    fixture x{"", {{"a.c", inc("k100.h")}, {"b.c", inc("j1.h")}}, {{"a.c", "b.c", "a.c"}, {}}};
+    for (int k = 100; k < 198; k++)
+      x.files.emplace_back("k" + std::to_string(k) + ".h", inc("k" + std::to_string(k + 1) + ".h"));
+    x.files.emplace_back("k198.h", "");
+    for (int j = 1; j < m; j++)
+      x.files.emplace_back("j" + std::to_string(j) + ".h", inc("j" + std::to_string(j + 1) + ".h"));
+    x.files.emplace_back("j" + std::to_string(m) + ".h", inc("k100.h"));
+    x.name = m == 99 ? "bound_one_short" : m == 100 ? "bound_reached" : "bound_passed";
+    f.push_back(x);
+  }
+  return f;
+}
+
+TEST(CachedScanner, RunsAsThePlainAlgorithmOnSmallTrees) {
+  for (const fixture& x : fixtures()) {
+    tree t;
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(t.real().c_str()), 0);
+    for (const auto& [path, content] : x.files)
+      t.write(path, content);
+    if (std::string(x.name) == "dir")
+      t.mkdir("inc/bad.h");
+    if (std::string(x.name) == "fifo") {
+      ASSERT_EQ(mkfifo((t.real() + "/inc/bad.h").c_str(), 0644), 0);
+    }
+    runtree rt = x.run;
+    for (std::string& s : rt.sources)
+      s = makepath(dirpart(s), s.substr(s.find_last_of('/') + 1));
+    comparerun(t, rt, x.name);
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+  }
 }
 
 }  // namespace
