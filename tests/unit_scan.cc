@@ -230,7 +230,6 @@ TEST(CachedScanner, ResetForgetsFilesAndListings) {
   free(old);
 }
 
-
 // What a whole run must give, by the plain algorithm: the rules of the
 // sources scanned, until a scan or a name that make would misread ends it.
 bool makesafe(std::string_view name) {
@@ -370,9 +369,9 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
   std::mt19937 rng(seed);
   auto pick = [&](size_t n) { return size_t(rng() % n); };
   const std::vector<std::string> srcdirs = {"src1", "src2", "src3"};
-  const std::vector<std::string> pool = {"p0.h", "p1.h", "p2.h", "p3.h", "p4.h",   "p5.h",
+  const std::vector<std::string> pool = {"p0.h", "p1.h", "p2.h", "p3.h", "p4.h",  "p5.h",
                                          "p6.h", "p7.h", "p8.h", "p9.h", "d$0.h", "$(cc).h"};
-  const std::vector<std::string> linked = {"lnk/../x.h", "lnk\\..\\x.h",      "x.h",
+  const std::vector<std::string> linked = {"lnk/../x.h", "lnk\\..\\x.h",     "x.h",
                                            "sub/../x.h", "real/deep/../x.h", "real/x.h"};
   const std::vector<std::string> bad = {"dirh.h", "fifo.h", "locked.h", "gone.h",
                                         "a b.h",  "x#y.h",  "e=f.h",    "c;d.h"};
@@ -388,8 +387,8 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
       up += "../";
   const std::string noform = up + "../../../" + t.real().substr(1) + "/" + g + "/inc/nf";
   auto line = [&](const std::string& name, bool quoted) {
-    return std::string(pick(2) ? "#" : " # ") + (quoted ? "include \"" + name + "\"" : "include <" + name + ">") +
-           (pick(4) ? "\n" : "\r\n");
+    return std::string(pick(2) ? "#" : " # ") +
+           (quoted ? "include \"" + name + "\"" : "include <" + name + ">") + (pick(4) ? "\n" : "\r\n");
   };
   // Half the entries near the chain's head, where the bound is reached.
   auto chainlink = [&] { return pick(2) ? pick(12) : pick(chainlen); };
@@ -514,9 +513,10 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
   for (unsigned seed = 1; seed <= 60; seed++) {
     const size_t cycles[] = {0, 20, 1};
     hardoptions o{seed % 3 != 0, seed % 4 == 1, seed % 5 == 2, cycles[seed / 3 % 3]};
-    labels.push_back("seed " + std::to_string(seed) + (o.chain ? " chain " + std::to_string(190 + seed * 7 % 16) : "") + (o.faults ? " faults" : "") +
-                     (o.complete ? " complete" : "") +
-                     " cycles " + std::to_string(o.cycles));
+    labels.push_back("seed " + std::to_string(seed) +
+                     (o.chain ? " chain " + std::to_string(190 + seed * 7 % 16) : "") +
+                     (o.faults ? " faults" : "") + (o.complete ? " complete" : "") + " cycles " +
+                     std::to_string(o.cycles));
     trees.push_back(generatehard(t, "h" + std::to_string(seed), seed, o));
   }
   for (size_t i = 0; i < trees.size(); i++)
@@ -524,7 +524,6 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
   ASSERT_EQ(chdir(old), 0);
   free(old);
 }
-
 
 // Small trees where a remembered walk meets what ends the run or what
 // differs by source directory, each entered below the source so that the
@@ -548,20 +547,28 @@ std::vector<fixture> fixtures() {
   };
   for (const char* bad : {"dir", "fifo"}) {
     fixture x{bad, sources(inc("w.h")), {alternate, {"inc"}}};
-    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("ok.h") + inc("bad.h")}, {"inc/ok.h", ""}});
+    x.files.insert(x.files.end(),
+                   {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("ok.h") + inc("bad.h")}, {"inc/ok.h", ""}});
     f.push_back(x);
   }
   for (bool c : {false, true}) {
-    fixture x{c ? "loc_beside_one_directory_complete" : "loc_beside_one_directory", sources(inc("w.h") + inc("h.h")),
+    fixture x{c ? "loc_beside_one_directory_complete" : "loc_beside_one_directory",
+              sources(inc("w.h") + inc("h.h")),
               {alternate, {"inc"}, c}};
-    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("loc.h") + inc("z.h")},
-                                   {"src1/loc.h", inc("deep.h")}, {"inc/deep.h", ""}, {"inc/z.h", ""}});
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")},
+                                   {"inc/h.h", inc("loc.h") + inc("z.h")},
+                                   {"src1/loc.h", inc("deep.h")},
+                                   {"inc/deep.h", ""},
+                                   {"inc/z.h", ""}});
     f.push_back(x);
   }
   {
     fixture x{"loc_beside_one_directory_and_in_inc", sources(inc("w.h") + inc("h.h")), {alternate, {"inc"}}};
-    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")}, {"inc/h.h", inc("loc.h") + inc("z.h")},
-                                   {"src1/loc.h", inc("deep.h")}, {"inc/loc.h", inc("z.h")}, {"inc/deep.h", ""},
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("h.h")},
+                                   {"inc/h.h", inc("loc.h") + inc("z.h")},
+                                   {"src1/loc.h", inc("deep.h")},
+                                   {"inc/loc.h", inc("z.h")},
+                                   {"inc/deep.h", ""},
                                    {"inc/z.h", ""}});
     f.push_back(x);
   }
