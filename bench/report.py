@@ -151,11 +151,11 @@ def main():
     def target(text, ok, detail):
         tg.append("| %s | %s | %s |" % (text, "n/a" if ok is None else ("met" if ok else "**not met**"), detail))
 
-    for t in ("t2000", "t20000"):
+    for t in ("t2000", "t20000", "t100000", "usr"):
         z, f = get(t, "zarn"), get(t, "floor")
         if z and f:
             x = z["median"] / f["median"]
-            target("%s: zarn ≤ 3× floor" % t, x <= 3, "%.2f×" % x)
+            target("%s: zarn ≤ 2× floor" % t, x <= 2, "%.2f×" % x)
     for t, peer, k in (("t2000", "makedepend", 5), ("t2000", "clang-scan-deps", 5),
                        ("t20000", "clang-scan-deps", 10)):
         z, p = get(t, "zarn"), get(t, peer)
@@ -166,11 +166,14 @@ def main():
     if z2 and z100:
         a = z2["median"] / summary["t2000"][0]
         b = z100["median"] / summary["t100000"][0]
-        target("time a source at 100,000 ≤ 1.5× at 2,000", b <= 1.5 * a,
+        target("time a source at 100,000 ≤ 1.3× at 2,000", b <= 1.3 * a,
                "%.1f µs vs %.1f µs (%.2f×)" % (b * 1e6, a * 1e6, b / a))
     z = get("t20000", "zarn")
     if z and z["rss"] is not None:
         target("t20000: zarn max RSS ≤ 64 MiB", z["rss"] <= 64, "%.1f MiB" % z["rss"])
+    z = get("t100000", "zarn")
+    if z and z["rss"] is not None:
+        target("t100000: zarn max RSS ≤ 256 MiB", z["rss"] <= 256, "%.1f MiB" % z["rss"])
     if "usr" in summary:
         z = get("usr", "zarn")
         slower = []
