@@ -132,6 +132,10 @@ walktable walks;
 uint32_t epoch;      // counts the resets
 uint32_t cursource;  // counts the sources scanned
 uint32_t curdir;     // the current source's directory in looks.dirs
+// Sources mostly come grouped by directory, and then what is worked out for
+// one directory is never asked for again once the next one starts. Only
+// after a directory has come back are lookups and walks kept per directory.
+bool revisits;
 
 [[noreturn]] void failpath(const char* fmt, uint32_t p) {
   fatal(fmt, int(paths.all[p].text.size()), paths.all[p].text.data());
@@ -214,15 +218,17 @@ uint32_t nameof(std::string_view text) {
   return id;
 }
 
-uint32_t dirid(const std::optional<std::string>& dir) {
+uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
+  fresh = false;
   if (!dir)
     return 0;
   if (looks.dirs.empty())
     looks.dirs.emplace_back();
-  auto [at, fresh] = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
+  auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
+  fresh = at.second;
   if (fresh)
     looks.dirs.push_back(*dir);
-  return at->second;
+  return at.first->second;
 }
 
 std::optional<std::string> dirtext(uint32_t dir) {
@@ -248,11 +254,16 @@ int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
 int32_t besidesource(uint32_t n) {
   nameinfo& ni = looks.names[n];
   if (ni.lastdir != curdir) {
-    uint64_t key = uint64_t(curdir) << 32 | n;
-    auto [at, fresh] = looks.besidebydir.add(key, 0);
-    int32_t found = fresh ? lookup(dirtext(curdir), looks.names[n].text) : int32_t(*at);
-    if (fresh)
-      *looks.besidebydir.add(key, 0).first = uint32_t(found);
+    int32_t found;
+    if (revisits) {
+      uint64_t key = uint64_t(curdir) << 32 | n;
+      auto [at, fresh] = looks.besidebydir.add(key, 0);
+      found = fresh ? lookup(dirtext(curdir), looks.names[n].text) : int32_t(*at);
+      if (fresh)
+        *looks.besidebydir.add(key, 0).first = uint32_t(found);
+    } else {
+      found = lookup(dirtext(curdir), looks.names[n].text);
+    }
     looks.names[n].lastdir = curdir;
     looks.names[n].lastbeside = found;
   }
@@ -444,12 +455,17 @@ uint32_t subwalk(uint32_t file, int rel) {
   if (walks.all.empty())
     walks.all.emplace_back();  // inexact
   uint64_t key = uint64_t(file) << 32 | curdir;
-  auto [at, fresh] = walks.byfile.add(key, inprogress);
-  if (!fresh)
-    return *at;
-  uint32_t w = makewalk(file, rel);
-  *walks.byfile.add(key, 0).first = w;
   files.all[file].walkdir = curdir;
+  if (revisits) {
+    auto [at, fresh] = walks.byfile.add(key, inprogress);
+    if (!fresh)
+      return files.all[file].walk = *at;
+  }
+  // Marked as being worked out: a walk that reaches it again is a cycle.
+  files.all[file].walk = inprogress;
+  uint32_t w = makewalk(file, rel);
+  if (revisits)
+    *walks.byfile.add(key, 0).first = w;
   files.all[file].walk = w;
   return w;
 }
@@ -510,7 +526,11 @@ uint32_t pathepoch() {
 }
 
 void scanfile(const char* source) {
-  curdir = dirid(srcdir);
+  bool fresh;
+  uint32_t dir = dirid(srcdir, fresh);
+  if (dir != curdir && !fresh && cursource > 0)
+    revisits = true;
+  curdir = dir;
   cursource++;
   scan(intern(source), 1);
 }
@@ -523,6 +543,7 @@ void scanreset() {
   walks = walktable();
   cursource = 0;
   curdir = 0;
+  revisits = false;
   epoch++;
   hostreset();
 }
