@@ -59,10 +59,20 @@ constexpr uint32_t inprogress = UINT32_MAX;
 // same for every source), and beside the source directory last asked.
 struct nameinfo {
   std::string_view text;  // in lookups::namebytext
+  uint32_t dir = 0;       // its directory part in lookups::namedirs, 0 for none
   int32_t inc = -1;
   bool incknown = false;
   uint32_t lastdir = nodir;
   int32_t lastbeside = -1;
+};
+
+// The directory part of include names ("sys/" of "sys/types.h"), and
+// whether it exists beside the source directory last asked: where it does
+// not, no name under it can be found there.
+struct namedir {
+  std::string_view text;
+  uint32_t lastdir = nodir;
+  bool missing = false;
 };
 
 // An include line, with its lookup for the source directory last asked:
@@ -118,6 +128,8 @@ struct walktable {
 struct lookups {
   std::vector<nameinfo> names;
   strindex namebytext;
+  std::vector<namedir> namedirs;  // index 0 stands for no directory part
+  strindex namedirbytext;
   std::vector<std::string> dirs;  // index 0 stands for no directory
   strmap<uint32_t> dirbytext;
   idmap besidebydir;
@@ -211,10 +223,25 @@ int32_t sameof(uint32_t p) {
   return paths.all[p].same;
 }
 
+uint32_t namedirof(std::string_view name) {
+  size_t cut = name.find_last_of("\\/");
+  if (cut == std::string_view::npos || name.find(':') != std::string_view::npos)
+    return 0;
+  if (looks.namedirs.empty())
+    looks.namedirs.emplace_back();
+  auto [id, fresh] = looks.namedirbytext.add(name.substr(0, cut + 1));
+  if (fresh)
+    looks.namedirs.emplace_back().text = looks.namedirbytext.text(id);
+  return id + 1;
+}
+
 uint32_t nameof(std::string_view text) {
   auto [id, fresh] = looks.namebytext.add(text);
-  if (fresh)
-    looks.names.emplace_back().text = looks.namebytext.text(id);
+  if (fresh) {
+    nameinfo& n = looks.names.emplace_back();
+    n.text = looks.namebytext.text(id);
+    n.dir = namedirof(n.text);
+  }
   return id;
 }
 
@@ -251,6 +278,21 @@ int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
   return int32_t(id);
 }
 
+int32_t besidelookup(uint32_t n) {
+  if (uint32_t d = looks.names[n].dir; d != 0) {
+    namedir& nd = looks.namedirs[d];
+    if (nd.lastdir != curdir) {
+      std::string p = makepath(dirtext(curdir), looks.names[n].text);
+      nd.lastdir = curdir;
+      nd.missing = hostdirmissing(
+          std::string_view(p).substr(0, p.size() - (looks.names[n].text.size() - nd.text.size())), p);
+    }
+    if (nd.missing)
+      return -1;
+  }
+  return lookup(dirtext(curdir), looks.names[n].text);
+}
+
 int32_t besidesource(uint32_t n) {
   nameinfo& ni = looks.names[n];
   if (ni.lastdir != curdir) {
@@ -258,11 +300,11 @@ int32_t besidesource(uint32_t n) {
     if (revisits) {
       uint64_t key = uint64_t(curdir) << 32 | n;
       auto [at, fresh] = looks.besidebydir.add(key, 0);
-      found = fresh ? lookup(dirtext(curdir), looks.names[n].text) : int32_t(*at);
+      found = fresh ? besidelookup(n) : int32_t(*at);
       if (fresh)
         *looks.besidebydir.add(key, 0).first = uint32_t(found);
     } else {
-      found = lookup(dirtext(curdir), looks.names[n].text);
+      found = besidelookup(n);
     }
     looks.names[n].lastdir = curdir;
     looks.names[n].lastbeside = found;

@@ -150,6 +150,11 @@ bool hostfind(std::string_view path, std::string* host) {
   return true;
 }
 
+bool hostdirmissing(std::string_view dir, std::string_view who) {
+  mapped m;
+  return !mappath(dir, who, m) || m.missing;
+}
+
 bool hostexists(const char* path) {
   return hostfind(path, nullptr);
 }

@@ -59,6 +59,10 @@ void dostext(std::string& text);
 // Yes when anything exists at the path, links followed; hostfind also
 // gives the host's path for it.
 bool hostexists(const char* path);
+// Yes when the mapping of a directory text (ending in a separator) already
+// shows that nothing is there, with no system call of its own: then no
+// path below it can exist. who is the path named if a listing fails.
+bool hostdirmissing(std::string_view dir, std::string_view who);
 bool hostfind(std::string_view path, std::string* host);
 std::string hostpath(std::string_view path);
 // The host's identity of the file at a path, links followed.

@@ -208,6 +208,10 @@ dirnode* mapdir(std::string_view dir, std::string_view who) {
 }
 
 bool mappath(std::string_view path, mapped& m) {
+  return mappath(path, path, m);
+}
+
+bool mappath(std::string_view path, std::string_view who, mapped& m) {
   static std::string p;
   tohost(path, p);
   // The host refuses a path this long whatever it names (a mapped path is
@@ -217,9 +221,9 @@ bool mappath(std::string_view path, mapped& m) {
     return false;
   size_t cut = p.rfind('/');
   size_t dirlen = cut == std::string::npos ? 0 : cut + 1;
-  dirnode* dir = mapdir(std::string_view(p).substr(0, dirlen), path);
+  dirnode* dir = mapdir(std::string_view(p).substr(0, dirlen), who);
   std::string_view name = std::string_view(p).substr(dirlen);
-  m = name.empty() ? mapped{dir, name, dir->missing, nullptr} : mapcomponent(dir, name, path);
+  m = name.empty() ? mapped{dir, name, dir->missing, nullptr} : mapcomponent(dir, name, who);
   return true;
 }
 

@@ -68,8 +68,10 @@ dirlist* listdir(dirnode* dir, std::string_view who);
 // a link loop, permission denied, too long) it does not exist; any other
 // failure ends the run, for it must not pass for a missing file.
 bool hoststat(const char* host, std::string_view who, struct stat& st);
-// False for a path the host cannot take at all.
+// False for a path the host cannot take at all. who is the path named if a
+// listing fails, the path itself by default.
 bool mappath(std::string_view path, mapped& m);
+bool mappath(std::string_view path, std::string_view who, mapped& m);
 // A zarn path as the host writes it: drive gone, '\' turned into '/'.
 std::string hosttext(std::string_view path);
 // Forgets every mapping and listing.
