@@ -300,9 +300,9 @@ int32_t besidesource(uint32_t n) {
     if (revisits) {
       uint64_t key = uint64_t(curdir) << 32 | n;
       auto [at, fresh] = looks.besidebydir.add(key, 0);
+      // A lookup adds nothing to the table, so the slot stays where it is.
       found = fresh ? besidelookup(n) : int32_t(*at);
-      if (fresh)
-        *looks.besidebydir.add(key, 0).first = uint32_t(found);
+      *at = uint32_t(found);
     } else {
       found = besidelookup(n);
     }
