@@ -9,16 +9,18 @@ zarn=$1
 example=$2
 make=${MAKE:-make}
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$example/." "$work"
 cd "$work"
 rm -f calc ./*.o deps.mk deps.tmp
 
-fail() {
-	echo "make_example: $*" >&2
-	exit 1
-}
+name=make_example
+build="$make -s"
+inputs="./*.c include/*.h Makefile"
+outputs="./*.o calc deps.mk"
+. "$here/rebuilds.sh"
 
 export ZARN="$zarn"
 "$make" -s || fail "the first build failed"
@@ -30,42 +32,7 @@ grep -q '^util\.o deps\.mk: util\.c include/util\.h include/debug\.h *$' deps.mk
 # A header nobody includes, made after "make depend".
 printf '#define UNUSED 1\n' >include/unused.h
 
-# Sources and headers old, build output newer, a marker between that and now:
-# whatever make rebuilds after touching a header is newer than the marker.
-# Fixed times keep this independent of the file system's clock resolution.
-rebuilt() {
-	touch -t 200001010000 ./*.c include/*.h Makefile
-	touch -t 200001020000 ./*.o calc deps.mk
-	touch -t 200001030000 marker
-	touch "$1"
-	"$make" -s >&2 || fail "the build after touching $1 failed"
-	got=
-	for f in main.o parse.o util.o calc; do
-		if [ "$f" -nt marker ]; then
-			got="$got $f"
-		fi
-	done
-	echo "${got# }"
-}
-
-# header, then the files it must rebuild. debug.h is included only under
-# #ifdef DEBUG, which zarn does not interpret, so util.o depends on it anyway.
-status=0
-while read -r header expect; do
-	got=$(rebuilt "$header")
-	if [ "$got" != "$expect" ]; then
-		echo "make_example: touching $header rebuilt \"$got\", expected \"$expect\"" >&2
-		status=1
-	fi
-done <<'CASES'
-include/util.h main.o parse.o util.o calc
-include/parse.h main.o parse.o calc
-include/token.h main.o parse.o calc
-include/config.h main.o calc
-include/debug.h util.o calc
-include/unused.h
-main.c main.o calc
-CASES
+checkrebuilds ""
 
 # A new include line: deps.mk is written again, and the new header counts.
 printf '#define EXTRA 1\n' >include/extra.h

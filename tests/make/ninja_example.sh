@@ -9,6 +9,7 @@ zarn=$1
 example=$2
 ninja=${NINJA:-ninja}
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$example" "$work/ninja"
@@ -20,10 +21,11 @@ cd "$work/ninja"
 rm -f calc ./*.o ./*.d .ninja_log .ninja_deps
 (cd ../make && rm -f calc ./*.o deps.mk deps.tmp)
 
-fail() {
-	echo "ninja_example: $*" >&2
-	exit 1
-}
+name=ninja_example
+build=$ninja
+inputs="../make/*.c ../make/include/*.h"
+outputs="./*.o calc"
+. "$here/rebuilds.sh"
 
 "$ninja" >/dev/null || fail "the first build failed"
 [ "$(./calc '2 + 40')" = "2 + 40 = 42" ] || fail "calc gives a wrong sum"
@@ -32,38 +34,7 @@ fail() {
 
 printf '#define UNUSED 1\n' >../make/include/unused.h
 
-# As in make_example.sh: inputs old, outputs newer, a marker between.
-rebuilt() {
-	touch -t 200001010000 ../make/*.c ../make/include/*.h
-	touch -t 200001020000 ./*.o calc
-	touch -t 200001030000 marker
-	touch "$1"
-	"$ninja" >&2 || fail "the build after touching $1 failed"
-	got=
-	for f in main.o parse.o util.o calc; do
-		if [ "$f" -nt marker ]; then
-			got="$got $f"
-		fi
-	done
-	echo "${got# }"
-}
-
-status=0
-while read -r file expect; do
-	got=$(rebuilt "../make/$file")
-	if [ "$got" != "$expect" ]; then
-		echo "ninja_example: touching $file rebuilt \"$got\", expected \"$expect\"" >&2
-		status=1
-	fi
-done <<'CASES'
-include/util.h main.o parse.o util.o calc
-include/parse.h main.o parse.o calc
-include/token.h main.o parse.o calc
-include/config.h main.o calc
-include/debug.h util.o calc
-include/unused.h
-main.c main.o calc
-CASES
+checkrebuilds ../make/
 
 # util.c includes debug.h only under #ifdef DEBUG: without it the build goes
 # on, and util.o no longer depends on it.
