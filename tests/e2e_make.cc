@@ -42,16 +42,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '$')
-      out += '$';
-  }
-  return out;
-}
-
 std::string unixform(std::string s) {
   for (char& c : s)
     if (c == '\\')
@@ -238,7 +228,7 @@ std::vector<bool> readback(const tree& t, std::vector<std::string> args, const s
     args.insert(args.end(), c.opts.begin(), c.opts.end());
     sources.push_back(c.source);
     for (const std::string& w : c.words)
-      want += escaped(unix ? unixform(w) : w) + " ";
+      want += dollared(unix ? unixform(w) : w) + " ";
     want += "\n";
   }
   args.insert(args.end(), sources.begin(), sources.end());

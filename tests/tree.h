@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/strlist.h"
@@ -46,6 +47,17 @@ inline std::string repeat(const std::string& s, size_t n) {
   r.reserve(s.size() * n);
   for (size_t i = 0; i < n; i++)
     r += s;
+  return r;
+}
+
+// A file name as zarn writes it for make: each '$' doubled.
+inline std::string dollared(std::string_view name) {
+  std::string r;
+  for (char c : name) {
+    r += c;
+    if (c == '$')
+      r += '$';
+  }
   return r;
 }
 

@@ -243,16 +243,6 @@ bool makesafe(std::string_view name) {
   return true;
 }
 
-std::string dollared(std::string_view name) {
-  std::string r;
-  for (char c : name) {
-    r += c;
-    if (c == '$')
-      r += '$';
-  }
-  return r;
-}
-
 struct ruleline {
   std::string text;
   long col = 0;
