@@ -58,7 +58,8 @@ FLOOR=$out/floor
 # Regenerate a tree when the generator or its arguments change.
 gentree() { # dir size [--dos]
 	local dir=$1 n=$2 stamp
-	stamp="$(sha1sum "$here/gentree.py" | cut -c1-12) $n $seed ${3:-}"
+	# The trees hold absolute paths (compile_commands.json): a moved tree is made again.
+	stamp="$(sha1sum "$here/gentree.py" | cut -c1-12) $n $seed ${3:-} $dir"
 	if [ -f "$dir/.stamp" ] && [ "$(cat "$dir/.stamp")" = "$stamp" ]; then
 		return
 	fi
