@@ -529,7 +529,7 @@ struct fixture {
 std::vector<fixture> fixtures() {
   std::vector<fixture> f;
   const std::vector<std::string> alternate = {"src1/a.c", "src2/b.c", "src1/c.c", "src2/d.c"};
-  auto sources = [](std::string body) {
+  auto sources = [](const std::string& body) {
     std::vector<std::pair<std::string, std::string>> s;
     for (const char* n : {"src1/a.c", "src2/b.c", "src1/c.c", "src2/d.c"})
       s.emplace_back(n, body);
