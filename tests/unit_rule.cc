@@ -115,6 +115,19 @@ TEST_F(Writer, SourceThenDependenciesInOrder) {
             "src/main.obj: src/main.c inc/defs.h sys/io.h \n");
 }
 
+// The words written for paths are worked out once, and forgotten with the
+// paths: after scanreset the same index names another path.
+TEST_F(Writer, WordsGoWithThePaths) {
+  scanreset();
+  deps = {internpath("a$.h")};
+  putrule("m.c");
+  scanreset();
+  deps = {internpath("bb.h")};
+  putrule("m.c");
+  EXPECT_EQ(taken(), "m.obj: a$$.h \nm.obj: bb.h \n");
+  scanreset();
+}
+
 // A rule or a summary starts its own count, whatever the line before used.
 TEST_F(Writer, EveryLineCountsFromZero) {
   putword();
