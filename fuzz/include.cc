@@ -62,29 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       want.push_back(c);
   check(text == want);
 
-  // Both the raw bytes and the DOS text, which differ in where lines end.
-  for (const std::string* t : {&raw, &text}) {
-    std::vector<line> plain, found;
-    for (size_t at = 0; at < t->size();) {
-      size_t lf = t->find('\n', at);
-      size_t end = std::min({lf == std::string::npos ? t->size() : lf + 1, at + piecemax, t->size()});
-      std::string_view piece(t->data() + at, end - at);
-      line l;
-      bool yes = plaininclude(piece, l);
-      std::string_view name;
-      bool quoted;
-      check(isinclude(piece, name, quoted) == yes);
-      if (yes) {
-        check(name == l.name && quoted == l.quoted);
-        check(name.data() > piece.data() && name.data() + name.size() < piece.data() + piece.size());
-        plain.push_back(l);
-      }
-      at = end;
+  // The scanner takes the bytes cut at the first Ctrl-Z with their CRs and
+  // must find what the pieces of the DOS text hold; given the DOS text
+  // itself, it must find the same.
+  std::vector<line> plain;
+  for (size_t at = 0; at < text.size();) {
+    size_t lf = text.find('\n', at);
+    size_t end = std::min({lf == std::string::npos ? text.size() : lf + 1, at + piecemax, text.size()});
+    std::string_view piece(text.data() + at, end - at);
+    line l;
+    bool yes = plaininclude(piece, l);
+    std::string_view name;
+    bool quoted;
+    check(isinclude(piece, name, quoted) == yes);
+    if (yes) {
+      check(name == l.name && quoted == l.quoted);
+      check(name.data() > piece.data() && name.data() + name.size() < piece.data() + piece.size());
+      plain.push_back(l);
     }
-    eachinclude(*t, [&](std::string_view name, bool quoted) {
-      check(name.data() >= t->data() && name.data() + name.size() <= t->data() + t->size());
-      found.push_back({std::string(name), quoted});
-    });
+    at = end;
+  }
+  const std::string cut = raw.substr(0, raw.find('\x1a'));
+  for (const std::string* t : {&cut, &text}) {
+    std::vector<line> found;
+    eachinclude(*t, [&](std::string_view name, bool quoted) { found.push_back({std::string(name), quoted}); });
     check(found == plain);
   }
   return 0;

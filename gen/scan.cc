@@ -357,7 +357,7 @@ uint32_t fileof(uint32_t p) {
     auto [file, fresh] = files.byhost.add(paths.all[p].host);
     if (fresh) {
       std::string_view text;
-      fileinfo fi{readtexthost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
+      fileinfo fi{readdoshost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
       if (fi.status == readstatus::ok)
         eachinclude(text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});

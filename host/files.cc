@@ -94,14 +94,18 @@ readstatus readplain(const char* path, std::string& out) {
 
 readstatus readtext(const char* path, std::string& out) {
   std::string_view text;
-  readstatus r = readtexthost(hostpath(path), text);
+  readstatus r = readdoshost(hostpath(path), text);
   out.assign(text);
+  dostext(out);
   return r;
 }
 
-readstatus readtexthost(const std::string& host, std::string_view& out) {
+readstatus readdoshost(const std::string& host, std::string_view& out) {
   readstatus r = readhost(host.c_str(), lastread);
-  lastread.len = r == readstatus::ok ? dostext(lastread.data.get(), lastread.len) : 0;
+  if (r != readstatus::ok)
+    lastread.len = 0;
+  else if (const void* z = memchr(lastread.data.get(), 26, lastread.len))
+    lastread.len = size_t(static_cast<const char*>(z) - lastread.data.get());
   out = std::string_view(lastread.data.get(), lastread.len);
   return r;
 }

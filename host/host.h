@@ -51,8 +51,10 @@ void outdiscard();
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
 readstatus readtext(const char* path, std::string& out);
-// The text stays valid until the next read.
-readstatus readtexthost(const std::string& host, std::string_view& out);
+// The bytes of a host file up to its first Ctrl-Z, CRs kept: DOS text mode
+// would also drop them, which the include scanner does itself. The text
+// stays valid until the next read.
+readstatus readdoshost(const std::string& host, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);

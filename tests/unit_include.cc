@@ -118,8 +118,32 @@ TEST(EachInclude, PiecesOfAtMost199Bytes) {
       {"blank line pieces", "\n\n\n#include <a.h>\n\n", {"<a.h"}},
   };
   // clang-format on
-  for (const piececase& c : cases)
+  for (const piececase& c : cases) {
     EXPECT_EQ(includes(c.text), c.want) << c.what;
+    // The text is read as DOS text mode reads it: CRs anywhere are dropped
+    // before it is cut into pieces, so they move no piece boundary.
+    std::string crlf, everywhere, third;
+    for (size_t i = 0; i < c.text.size(); i++) {
+      if (c.text[i] == '\n')
+        crlf += '\r';
+      crlf += c.text[i];
+      everywhere += '\r';
+      everywhere += c.text[i];
+      third += c.text[i];
+      if (i % 3 == 0)
+        third += "\r\r";
+    }
+    EXPECT_EQ(includes(crlf), c.want) << c.what << " (CR LF)";
+    EXPECT_EQ(includes(everywhere + "\r"), c.want) << c.what << " (a CR before every byte)";
+    EXPECT_EQ(includes(third), c.want) << c.what << " (CRs here and there)";
+  }
+}
+
+TEST(EachInclude, CarriageReturnsAreDropped) {
+  EXPECT_EQ(includes("#include \"a\r.h\"\r\n"), std::vector<std::string>{"\"a.h"});
+  EXPECT_EQ(includes("#\rinclude\r<b.h\r>\r\n"), std::vector<std::string>{"<b.h"});
+  EXPECT_EQ(includes("\r#include <c.h>\r"), std::vector<std::string>{"<c.h"});
+  EXPECT_EQ(includes("#inc\r\r\rlude <d.h>\n"), std::vector<std::string>{"<d.h"});
 }
 
 }  // namespace
