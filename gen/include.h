@@ -37,22 +37,38 @@ void eachpiece(std::string_view line, F& f) {
   }
 }
 
+// Whether "include" can follow the '#' at hash, blanks skipped. A CR is a
+// blank, but where one falls among the next seven bytes dropping it may
+// join "include" up, so the line is then examined.
+inline bool mayinclude(const char* hash, const char* end) {
+  const char* p = hash + 1;
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f' || *p == '\n'))
+    p++;
+  std::string_view next(p, std::min<size_t>(size_t(end - p), 7));
+  return next == "include" || next.find('\r') != std::string_view::npos;
+}
+
 // Calls f(name, quoted) for each include line of a text read as DOS text
 // mode reads it, with every CR dropped; the text given is cut at its first
-// Ctrl-Z already but keeps its CRs. Lines are cut into pieces, so only the
-// lines that hold a '#' need their CRs dropped, and most files have few.
-// The name stays valid during the call only.
+// Ctrl-Z already but keeps its CRs. A '#' that "include" does not follow
+// starts no include line, so only the lines that hold one are cut into
+// pieces, and only those need their CRs dropped. The name stays valid
+// during the call only.
 template <class F>
 void eachinclude(std::string_view text, F f) {
   static std::string bare;
   const char* end = text.data() + text.size();
-  const char* line = text.data();  // the start of the line that holds p
+  const char* line = text.data();  // the start of a line at or before p
   for (const char* p = line; p < end;) {
     const char* hash = static_cast<const char*>(memchr(p, '#', size_t(end - p)));
     if (!hash)
       return;
-    if (size_t lf = std::string_view(p, size_t(hash - p)).rfind('\n'); lf != std::string_view::npos)
-      line = p + lf + 1;
+    if (!mayinclude(hash, end)) {
+      p = hash + 1;
+      continue;
+    }
+    if (size_t lf = std::string_view(line, size_t(hash - line)).rfind('\n'); lf != std::string_view::npos)
+      line += lf + 1;
     const char* nl = static_cast<const char*>(memchr(hash, '\n', size_t(end - hash)));
     const char* next = nl ? nl + 1 : end;
     std::string_view whole(line, size_t(next - line));

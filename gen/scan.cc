@@ -109,12 +109,18 @@ struct filetable {
 
 // The walks remembered, by file and source directory, for the run; mark
 // holds, by class, the walk last made that listed it.
+// One path a walk lists, with its class and the steps of its subtree,
+// itself included.
+struct step {
+  uint32_t path;
+  uint32_t cls;
+  uint32_t size;
+};
+
 struct walktable {
   std::vector<walk> all;
   idmap byfile;
-  std::vector<uint32_t> seq;   // the paths listed, in order
-  std::vector<uint32_t> cls;   // their classes
-  std::vector<uint32_t> size;  // the steps of each one's subtree, itself included
+  std::vector<step> seq;  // the paths listed, in order
   std::vector<std::pair<uint32_t, uint32_t>> open;
   std::vector<uint64_t> keys;  // by walk: each line's target and its walk
   std::vector<uint64_t> key;   // the keys being worked out
@@ -394,9 +400,7 @@ uint32_t load(uint32_t p) {
 uint32_t addstep(uint32_t path, uint32_t stamp) {
   uint32_t c = uint32_t(paths.all[path].same);
   walks.mark[c] = stamp;
-  walks.seq.push_back(path);
-  walks.cls.push_back(c);
-  walks.size.push_back(1);
+  walks.seq.push_back(step{path, c, 1});
   return uint32_t(walks.seq.size() - 1);
 }
 
@@ -407,19 +411,20 @@ void copysteps(uint32_t from, uint32_t end, uint32_t stamp) {
   size_t base = open.size();
   for (uint32_t j = from; j < end;) {
     while (open.size() > base && j >= open.back().second) {
-      walks.size[open.back().first] = uint32_t(walks.seq.size() - open.back().first);
+      walks.seq[open.back().first].size = uint32_t(walks.seq.size() - open.back().first);
       open.pop_back();
     }
-    if (walks.mark[walks.cls[j]] == stamp) {
-      j += walks.size[j];
+    step s = walks.seq[j];
+    if (walks.mark[s.cls] == stamp) {
+      j += s.size;
       continue;
     }
-    uint32_t at = addstep(walks.seq[j], stamp);
-    open.emplace_back(at, j + walks.size[j]);
+    uint32_t at = addstep(s.path, stamp);
+    open.emplace_back(at, j + s.size);
     j++;
   }
   while (open.size() > base) {
-    walks.size[open.back().first] = uint32_t(walks.seq.size() - open.back().first);
+    walks.seq[open.back().first].size = uint32_t(walks.seq.size() - open.back().first);
     open.pop_back();
   }
 }
@@ -481,7 +486,7 @@ uint32_t makewalk(uint32_t file, int rel) {
     const walk& c = walks.all[uint32_t(key[k])];
     uint32_t at = addstep(g, stamp);
     copysteps(c.first, c.first + c.count, stamp);
-    walks.size[at] = uint32_t(walks.seq.size() - at);
+    walks.seq[at].size = uint32_t(walks.seq.size() - at);
   }
   w.count = uint32_t(walks.seq.size() - w.first);
   w.next = files.all[file].variants;
@@ -512,6 +517,26 @@ uint32_t subwalk(uint32_t file, int rel) {
   return w;
 }
 
+// Lists the steps of a walk not listed yet for this source; a step listed
+// already had its subtree listed with it.
+void listwalk(const walk& w) {
+  size_t n = deps.size();
+  deps.resize(n + w.count);
+  uint32_t* out = deps.data() + n;
+  uint32_t* listedin = looks.listedin.data();
+  const uint32_t source = cursource;
+  for (const step *s = walks.seq.data() + w.first, *e = s + w.count; s < e;) {
+    if (listedin[s->cls] == source) {
+      s += s->size;
+    } else {
+      listedin[s->cls] = source;
+      *out++ = s->path;
+      s++;
+    }
+  }
+  deps.resize(size_t(out - deps.data()));
+}
+
 // Files are named by index throughout: the walk below grows the tables
 // that a reference would point into.
 void scan(uint32_t p, int depth) {
@@ -521,16 +546,7 @@ void scan(uint32_t p, int depth) {
   if (depth > 1) {
     const walk& w = walks.all[subwalk(file, 0)];
     if (w.exact && depth + w.height <= maxdepth) {
-      for (uint32_t j = w.first, e = w.first + w.count; j < e;) {
-        uint32_t& listed = looks.listedin[walks.cls[j]];
-        if (listed == cursource) {
-          j += walks.size[j];
-        } else {
-          listed = cursource;
-          deps.push_back(walks.seq[j]);
-          j++;
-        }
-      }
+      listwalk(w);
       return;
     }
   }
