@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "host/hash.h"
 
 class strindex {
  public:
@@ -19,7 +20,7 @@ class strindex {
   uint32_t find(std::string_view s) const {
     if (slots_.empty())
       return none;
-    size_t h = std::hash<std::string_view>{}(s);
+    size_t h = hashtext(s);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
       uint32_t e = slots_[i];
       if (e == 0)
@@ -34,7 +35,7 @@ class strindex {
   std::pair<uint32_t, bool> add(std::string_view s) {
     if ((entries_.size() + 1) * 2 > slots_.size())
       grow();
-    size_t h = std::hash<std::string_view>{}(s);
+    size_t h = hashtext(s);
     size_t i = h & mask_;
     for (;; i = (i + 1) & mask_) {
       uint32_t e = slots_[i];

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/hash.h"
+
 struct strhash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  size_t operator()(std::string_view s) const { return size_t(hashtext(s)); }
 };
 
 template <class V>
