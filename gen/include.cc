@@ -13,25 +13,27 @@ bool isblank_(char c) {
 // The piece ends at its first NUL byte; a NUL is no blank and no part of
 // "include", so only the name needs looking at for one.
 bool isinclude(std::string_view piece, std::string_view& name, bool& quoted) {
-  size_t i = 0, n = piece.size();
-  while (i < n && isblank_(piece[i]))
-    i++;
-  if (i == n || piece[i] != '#')
+  const char* p = piece.data();
+  const char* end = p + piece.size();
+  while (p < end && isblank_(*p))
+    p++;
+  if (p == end || *p != '#')
     return false;
-  i++;
-  while (i < n && isblank_(piece[i]))
-    i++;
-  if (piece.substr(i, 7) != "include")
+  p++;
+  while (p < end && isblank_(*p))
+    p++;
+  if (end - p < 7 || memcmp(p, "include", 7) != 0)
     return false;
-  i += 7;
-  while (i < n && isblank_(piece[i]))
-    i++;
-  if (i == n || (piece[i] != '"' && piece[i] != '<'))
+  p += 7;
+  while (p < end && isblank_(*p))
+    p++;
+  if (p == end || (*p != '"' && *p != '<'))
     return false;
-  quoted = piece[i] == '"';
-  size_t close = piece.find(quoted ? '"' : '>', i + 1);
-  if (close == std::string_view::npos)
+  quoted = *p == '"';
+  const char* first = p + 1;
+  const char* close = static_cast<const char*>(memchr(first, quoted ? '"' : '>', size_t(end - first)));
+  if (!close || memchr(first, '\0', size_t(close - first)))
     return false;
-  name = piece.substr(i + 1, close - i - 1);
-  return name.find('\0') == std::string_view::npos;
+  name = std::string_view(first, size_t(close - first));
+  return true;
 }

@@ -17,23 +17,20 @@ bool isinclude(std::string_view piece, std::string_view& name, bool& quoted);
 // Calls f(name, quoted) for each include line of one line, its LF
 // included, read in pieces of at most piecemax bytes, each examined as a
 // line of its own. Only a piece whose first non-blank is '#' can be an
-// include line, so the search goes from one '#' to the next and works out
-// the piece that holds it.
+// include line, so the search goes from one '#' to the next, the first at
+// hash, and works out the piece that holds it.
 template <class F>
-void eachpiece(std::string_view line, F& f) {
+void eachpiece(std::string_view line, const char* hash, F& f) {
   const char* start = line.data();
   const char* end = start + line.size();
-  for (const char* p = start; p < end;) {
-    const char* hash = static_cast<const char*>(memchr(p, '#', size_t(end - p)));
-    if (!hash)
-      return;
+  while (hash) {
     const char* piece = start + size_t(hash - start) / piecemax * piecemax;
     const char* next = std::min(end, piece + piecemax);
     std::string_view name;
     bool quoted;
     if (isinclude(std::string_view(piece, size_t(next - piece)), name, quoted))
       f(name, quoted);
-    p = next;
+    hash = next < end ? static_cast<const char*>(memchr(next, '#', size_t(end - next))) : nullptr;
   }
 }
 
@@ -77,12 +74,16 @@ void eachinclude(std::string_view text, F f) {
     const char* cr = static_cast<const char*>(memchr(line, '\r', whole.size()));
     if (cr && !(cr + 1 == nl && whole.size() <= piecemax)) {
       bare.clear();
-      for (char c : whole)
-        if (c != '\r')
-          bare.push_back(c);
+      size_t before = 0;  // the bytes before the '#', CRs dropped
+      for (const char* c = line; c < next; c++)
+        if (*c != '\r') {
+          before += c < hash;
+          bare.push_back(*c);
+        }
       whole = bare;
+      hash = bare.data() + before;
     }
-    eachpiece(whole, f);
+    eachpiece(whole, hash, f);
     p = line = next;
   }
 }
