@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string cut = raw.substr(0, raw.find('\x1a'));
   for (const std::string* t : {&cut, static_cast<const std::string*>(&text)}) {
     std::vector<line> found;
-    eachinclude(*t, [&](std::string_view name, bool quoted) { found.push_back({std::string(name), quoted}); });
+    eachinclude(*t, [&](std::string_view name, bool quoted) {
+      found.push_back({std::string(name), quoted});
+    });
     check(found == plain);
   }
   return 0;

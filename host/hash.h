@@ -45,7 +45,8 @@ inline uint64_t hashtext(std::string_view s) {
   } else if (n >= 4) {
     h = (h ^ (load32(p) | load32(p + n - 4) << 32)) * k;
   } else if (n > 0) {
-    uint64_t w = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+    uint64_t w =
+        uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
     h = (h ^ w) * k;
   }
   return hashmix(h);
