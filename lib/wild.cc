@@ -1,9 +1,14 @@
 #include "lib/wild.h"
 
+#include "host/chars.h"
 #include "host/host.h"
 #include "lib/alloc.h"
 #include "lib/path.h"
 
+// Each match is the path makepath builds for its name while the prefix is
+// the pattern's directory part. That prefix is the same for every match,
+// so it is joined and lowered once, here, and the global prefix is never
+// touched.
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
   static std::vector<std::string_view> names;
   hostsearch(pattern, names);
@@ -11,10 +16,21 @@ void wildexpand(const char* pattern, std::vector<const char*>& out) {
     out.push_back(dodup(pattern));
     return;
   }
-  std::optional<std::string> old = setprefix(dirpart(pattern));
-  for (std::string_view name : names)
-    out.push_back(dodup(makepath(std::nullopt, name).c_str()));
-  setprefix(std::move(old));
+  static std::string p;
+  p.clear();
+  if (std::optional<std::string_view> dir = dirview(pattern)) {
+    p.assign(*dir);
+    if (!isdirsep(p.back()) && p.back() != ':')
+      p.push_back('\\');
+    lowerall(p);
+  }
+  size_t at = p.size();
+  for (std::string_view name : names) {
+    p.resize(at);
+    for (char c : name)
+      p.push_back(lowerc(c));
+    out.push_back(dodup(p.c_str()));
+  }
 }
 
 void wildargs(std::vector<const char*>& args) {
