@@ -53,10 +53,9 @@ std::string nodepath(const dirnode* d) {
 
 void addentry(dirlist& d, std::string_view name, unsigned char type) {
   size_t at = d.text.size();
-  d.text.resize(at + 2 * name.size());
-  char* p = d.text.data() + at;
-  name.copy(p, name.size());
-  size_t hash = lowerhash(p, name.size(), p + name.size());
+  d.text.append(name).append(name);
+  char* lower = d.text.data() + at + name.size();
+  size_t hash = lowerhash(lower, name.size(), lower);
   d.entries.push_back({at, name.size(), hash, none, type, -1});
 }
 
@@ -126,8 +125,9 @@ dirnode* child(dirnode* dir, std::string_view comp, std::string_view who) {
 }
 
 void tohost(std::string_view path, std::string& out) {
-  out.assign(path.substr(hasdrive(path) ? 2 : 0));
-  std::replace(out.begin(), out.end(), '\\', '/');
+  path.remove_prefix(hasdrive(path) ? 2 : 0);
+  out.resize(path.size());
+  slashcopy(path.data(), path.size(), out.data());
 }
 
 }  // namespace
