@@ -2,6 +2,7 @@
 #include "host/chars.h"
 #include "host/host.h"
 #include "host/map.h"
+#include "host/pathkind.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,23 +14,6 @@
 namespace {
 
 constexpr size_t none = size_t(-1);
-
-// Plain loops: find_first_of and find_last_of call memchr once for every
-// character, and every source argument passes through here.
-bool haswild(std::string_view s) {
-  for (char c : s)
-    if (c == '*' || c == '?')
-      return true;
-  return false;
-}
-
-// The length of the directory part: up to the last '\', '/' or ':'.
-size_t dirlength(std::string_view s) {
-  size_t i = s.size();
-  while (i > 0 && !isdirsep(s[i - 1]) && s[i - 1] != ':')
-    i--;
-  return i;
-}
 
 // A normal file is a regular file or a link to one; names beginning with
 // '.' are hidden. Directories, FIFOs, sockets and devices are left out.

@@ -2,6 +2,7 @@
 
 #include "host/chars.h"
 #include "host/host.h"
+#include "host/pathkind.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ std::optional<std::string> dirpart(std::string_view path) {
 }
 
 std::optional<std::string_view> dirview(std::string_view path) {
-  size_t i = path.size();
-  while (i > 0 && !isdirsep(path[i - 1]) && path[i - 1] != ':')
-    i--;
+  size_t i = dirlength(path);
   if (i-- == 0)
     return std::nullopt;
   bool keep = i == 0 || path[i] == ':' || path[i - 1] == ':';

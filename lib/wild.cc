@@ -11,14 +11,15 @@
 // touched.
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
   static std::vector<std::string_view> names;
-  hostsearch(pattern, names);
+  std::string_view text = pattern;
+  hostsearch(text, names);
   if (names.empty()) {
     out.push_back(dodup(pattern));
     return;
   }
   static std::string p;
   p.clear();
-  if (std::optional<std::string_view> dir = dirview(pattern)) {
+  if (std::optional<std::string_view> dir = dirview(text)) {
     p.assign(*dir);
     if (!isdirsep(p.back()) && p.back() != ':')
       p.push_back('\\');
@@ -27,8 +28,9 @@ void wildexpand(const char* pattern, std::vector<const char*>& out) {
   size_t at = p.size();
   for (std::string_view name : names) {
     p.resize(at);
-    for (char c : name)
-      p.push_back(lowerc(c));
+    p.append(name);
+    for (size_t i = at; i < p.size(); i++)
+      p[i] = lowerc(p[i]);
     out.push_back(dodup(p.c_str()));
   }
 }
