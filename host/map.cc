@@ -7,6 +7,7 @@
 
 #include "host/chars.h"
 #include "host/fault.h"
+#include "host/fold.h"
 #include "host/host.h"
 #include "host/strindex.h"
 
@@ -22,41 +23,66 @@ struct mapstate {
   strindex bytext;
   std::vector<dirnode*> bytextnode;
 
-  mapstate() { root.name = "/"; }
+  mapstate() {
+    current.hostdirknown = true;
+    root.name = "/";
+    root.hostdir = "/";
+    root.hostdirknown = true;
+  }
 };
 
 mapstate maps;
 
+// The host path of a node: the nearest known one above it, then the
+// components below that, each with its '/'.
 std::string nodepath(const dirnode* d) {
-  std::vector<const dirnode*> chain;
-  for (const dirnode* n = d; n->parent; n = n->parent)
-    chain.push_back(n);
-  std::string p = chain.empty() ? d->name : chain.back()->parent->name;
-  for (size_t i = chain.size(); i-- > 0;) {
-    p += chain[i]->name;
-    p += '/';
+  size_t below = 0;
+  const dirnode* known = d;
+  for (; !known->hostdirknown; known = known->parent)
+    below += known->name.size() + 1;
+  std::string p = known->hostdir;
+  size_t end = p.size() + below;
+  p.resize(end);
+  for (const dirnode* n = d; n != known; n = n->parent) {
+    end -= n->name.size() + 1;
+    n->name.copy(p.data() + end, n->name.size());
+    p[end + n->name.size()] = '/';
   }
   return p;
 }
 
+void addentry(dirlist& d, std::string_view name, unsigned char type) {
+  size_t at = d.text.size();
+  d.text.append(name).append(name);
+  char* lower = d.text.data() + at + name.size();
+  size_t hash = lowerhash(lower, name.size(), lower);
+  d.entries.push_back({at, name.size(), hash, none, type, -1});
+}
+
 void indexlist(dirlist& d) {
-  // Of the names equal ignoring case, bylower leads to the first in byte
-  // order, and samelower chains the others.
-  std::vector<direntry>& es = d.entries;
-  d.byname.reserve(es.size());
-  d.bylower.reserve(es.size());
-  for (size_t i = 0; i < es.size(); i++) {
-    d.byname.emplace(es[i].name, i);
-    auto [at, fresh] = d.bylower.try_emplace(es[i].lower, i);
-    if (fresh)
-      continue;
-    size_t first = at->second;
-    if (es[i].name < es[first].name) {
-      es[i].samelower = first;
-      at->second = i;
-    } else {
-      es[i].samelower = es[first].samelower;
-      es[first].samelower = i;
+  size_t n = 16;
+  while (n < 2 * d.entries.size())
+    n *= 2;
+  d.slots.assign(n, 0);
+  d.mask = n - 1;
+  for (size_t i = 0; i < d.entries.size(); i++) {
+    direntry& e = d.entries[i];
+    for (size_t s = e.hash & d.mask;; s = (s + 1) & d.mask) {
+      if (d.slots[s] == 0) {
+        d.slots[s] = i + 1;
+        break;
+      }
+      direntry& first = d.entries[d.slots[s] - 1];
+      if (first.hash != e.hash || d.lower(first) != d.lower(e))
+        continue;
+      if (d.name(e) < d.name(first)) {
+        e.samelower = d.slots[s] - 1;
+        d.slots[s] = i + 1;
+      } else {
+        e.samelower = first.samelower;
+        first.samelower = i;
+      }
+      break;
     }
   }
 }
@@ -71,19 +97,18 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   m.missing = dir->missing;
   if (!d)
     return m;
-  auto it = d->byname.find(comp);
-  if (it == d->byname.end()) {
-    static std::string lower;
-    lower = comp;
-    lowerall(lower);
-    it = d->bylower.find(lower);
-    if (it == d->bylower.end()) {
-      m.missing = true;
-      return m;
-    }
-    m.name = d->entries[it->second].name;
+  size_t first = d->group(comp);
+  if (first == none) {
+    m.missing = true;
+    return m;
   }
-  m.entry = &d->entries[it->second];
+  m.entry = &d->entries[first];
+  for (size_t i = first; i != none; i = d->entries[i].samelower)
+    if (d->name(d->entries[i]) == comp) {
+      m.entry = &d->entries[i];
+      break;
+    }
+  m.name = d->name(*m.entry);
   return m;
 }
 
@@ -100,8 +125,9 @@ dirnode* child(dirnode* dir, std::string_view comp, std::string_view who) {
 }
 
 void tohost(std::string_view path, std::string& out) {
-  out.assign(path.substr(hasdrive(path) ? 2 : 0));
-  std::replace(out.begin(), out.end(), '\\', '/');
+  path.remove_prefix(hasdrive(path) ? 2 : 0);
+  out.resize(path.size());
+  slashcopy(path.data(), path.size(), out.data());
 }
 
 }  // namespace
@@ -162,11 +188,8 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
       break;
     }
     std::string_view name = e->d_name;
-    if (name == "." || name == "..")
-      continue;
-    std::string lower(name);
-    lowerall(lower);
-    d->entries.push_back({std::string(name), std::move(lower), e->d_type, -1, none});
+    if (name != "." && name != "..")
+      addentry(*d, name, e->d_type);
   }
   closedir(h);
   indexlist(*d);
@@ -174,10 +197,27 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
   return dir->list.get();
 }
 
+size_t dirlist::group(std::string_view name) const {
+  static std::string lowered;
+  lowered.resize(name.size());
+  size_t hash = lowerhash(name.data(), name.size(), lowered.data());
+  for (size_t s = hash & mask;; s = (s + 1) & mask) {
+    if (slots[s] == 0)
+      return none;
+    const direntry& e = entries[slots[s] - 1];
+    if (e.hash == hash && lower(e) == lowered)
+      return slots[s] - 1;
+  }
+}
+
 std::string hosttext(std::string_view path) {
   std::string p;
   tohost(path, p);
   return p;
+}
+
+void hosttext(std::string_view path, std::string& out) {
+  tohost(path, out);
 }
 
 dirnode* mapdir(std::string_view dir, std::string_view who) {

@@ -7,25 +7,39 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "host/strmap.h"
 
+// An entry of a listing. Its name, and after it the name lower-cased, are
+// kept in the listing's text.
 struct direntry {
-  std::string name;
-  std::string lower;
+  size_t at;           // offset of the name in dirlist::text
+  size_t len;          // length of the name
+  size_t hash;         // of the lower-cased name
+  size_t samelower;    // next entry with the same lower-cased name, or none
   unsigned char type;  // d_type from the listing
   signed char normal;  // -1 not yet known, else 0 or 1
-  size_t samelower;    // next entry with the same lower-cased name, or none
 };
 
+// A directory's entries, with an index by lower-cased name. Of the names
+// equal ignoring case the index leads to the first in byte order, and
+// samelower chains the others.
 struct dirlist {
+  static constexpr size_t none = size_t(-1);
+
+  std::string text;
   std::vector<direntry> entries;
-  std::unordered_map<std::string_view, size_t> byname;
-  std::unordered_map<std::string_view, size_t> bylower;  // first in byte order
+  std::vector<size_t> slots;  // entry index + 1, or 0 for an empty slot
+  size_t mask = 0;
+
+  std::string_view name(const direntry& e) const { return {text.data() + e.at, e.len}; }
+  std::string_view lower(const direntry& e) const { return {text.data() + e.at + e.len, e.len}; }
+  // The first in byte order of the entries equal to name ignoring case, or
+  // none.
+  size_t group(std::string_view name) const;
 };
 
 // A directory as zarn names it. Each node keeps only its own component, so
@@ -74,5 +88,6 @@ bool mappath(std::string_view path, mapped& m);
 bool mappath(std::string_view path, std::string_view who, mapped& m);
 // A zarn path as the host writes it: drive gone, '\' turned into '/'.
 std::string hosttext(std::string_view path);
+void hosttext(std::string_view path, std::string& out);
 // Forgets every mapping and listing.
 void mapreset();

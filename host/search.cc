@@ -2,6 +2,7 @@
 #include "host/chars.h"
 #include "host/host.h"
 #include "host/map.h"
+#include "host/pathkind.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,21 +15,19 @@ namespace {
 
 constexpr size_t none = size_t(-1);
 
-bool haswild(std::string_view s) {
-  return s.find_first_of("*?") != std::string_view::npos;
-}
-
 // A normal file is a regular file or a link to one; names beginning with
 // '.' are hidden. Directories, FIFOs, sockets and devices are left out.
-bool isnormal(const std::string& dir, direntry& e, std::string_view pattern) {
+bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string_view pattern) {
   if (e.normal < 0) {
-    if (e.name[0] == '.') {
+    std::string_view name = d.name(e);
+    if (name[0] == '.') {
       e.normal = 0;
     } else if (e.type == DT_REG) {
       e.normal = 1;
     } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
       struct stat st;
-      std::string p = dir + e.name;
+      std::string p = dir;
+      p.append(name);
       e.normal = hoststat(p.c_str(), pattern, st) && S_ISREG(st.st_mode);
     } else {
       e.normal = 0;
@@ -73,13 +72,12 @@ bool wildmatch(std::string_view pattern, std::string_view name) {
 
 void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) {
   names.clear();
-  size_t cut = pattern.find_last_of("\\/:");
-  std::string_view dirtext = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view dirtext = pattern.substr(0, dirlength(pattern));
   std::string_view last = pattern.substr(dirtext.size());
   if (last.empty() || haswild(dirtext))
     return;
   static std::string text;
-  text = hosttext(dirtext);
+  hosttext(dirtext, text);
   if (text.size() >= PATH_MAX)
     return;
   dirnode* node = mapdir(text, pattern);
@@ -90,21 +88,18 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
   static std::vector<direntry*> found;
   found.clear();
   if (!haswild(last)) {
-    text = last;
-    lowerall(text);
-    auto it = d->bylower.find(text);
-    if (it != d->bylower.end())
-      for (size_t i = it->second; i != none; i = d->entries[i].samelower)
-        found.push_back(&d->entries[i]);
+    for (size_t i = d->group(last); i != none; i = d->entries[i].samelower)
+      found.push_back(&d->entries[i]);
   } else {
     for (direntry& e : d->entries)
-      if (wildmatch(last, e.name))
+      if (wildmatch(last, d->name(e)))
         found.push_back(&e);
   }
-  std::erase_if(found, [&](direntry* e) { return !isnormal(dir, *e, pattern); });
-  std::sort(found.begin(), found.end(), [](const direntry* a, const direntry* b) {
-    return a->lower != b->lower ? a->lower < b->lower : a->name < b->name;
+  std::erase_if(found, [&](direntry* e) { return !isnormal(dir, *d, *e, pattern); });
+  std::sort(found.begin(), found.end(), [&](const direntry* a, const direntry* b) {
+    std::string_view la = d->lower(*a), lb = d->lower(*b);
+    return la != lb ? la < lb : d->name(*a) < d->name(*b);
   });
   for (direntry* e : found)
-    names.push_back(e->name);
+    names.push_back(d->name(*e));
 }

@@ -2,6 +2,7 @@
 
 #include "host/chars.h"
 #include "host/host.h"
+#include "host/pathkind.h"
 
 namespace {
 
@@ -10,13 +11,18 @@ std::optional<std::string> pathprefix;
 }  // namespace
 
 std::optional<std::string> dirpart(std::string_view path) {
-  size_t i = path.size();
-  while (i > 0 && !isdirsep(path[i - 1]) && path[i - 1] != ':')
-    i--;
+  std::optional<std::string_view> dir = dirview(path);
+  if (!dir)
+    return std::nullopt;
+  return std::string(*dir);
+}
+
+std::optional<std::string_view> dirview(std::string_view path) {
+  size_t i = dirlength(path);
   if (i-- == 0)
     return std::nullopt;
   bool keep = i == 0 || path[i] == ':' || path[i - 1] == ':';
-  return std::string(path.substr(0, keep ? i + 1 : i));
+  return path.substr(0, keep ? i + 1 : i);
 }
 
 std::optional<std::string> setprefix(std::optional<std::string> prefix) {

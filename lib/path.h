@@ -7,6 +7,8 @@
 #include <string_view>
 
 std::optional<std::string> dirpart(std::string_view path);
+// The same as a view of path, without a copy.
+std::optional<std::string_view> dirview(std::string_view path);
 std::optional<std::string> setprefix(std::optional<std::string> prefix);
 std::string makepath(const std::optional<std::string>& dir, std::string_view name);
 // Yes when the absolute forms of both paths can be made and are equal

@@ -1,20 +1,38 @@
 #include "lib/wild.h"
 
+#include "host/chars.h"
 #include "host/host.h"
 #include "lib/alloc.h"
 #include "lib/path.h"
 
+// Each match is the path makepath builds for its name while the prefix is
+// the pattern's directory part. That prefix is the same for every match,
+// so it is joined and lowered once, here, and the global prefix is never
+// touched.
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
   static std::vector<std::string_view> names;
-  hostsearch(pattern, names);
+  std::string_view text = pattern;
+  hostsearch(text, names);
   if (names.empty()) {
     out.push_back(dodup(pattern));
     return;
   }
-  std::optional<std::string> old = setprefix(dirpart(pattern));
-  for (std::string_view name : names)
-    out.push_back(dodup(makepath(std::nullopt, name).c_str()));
-  setprefix(std::move(old));
+  static std::string p;
+  p.clear();
+  if (std::optional<std::string_view> dir = dirview(text)) {
+    p.assign(*dir);
+    if (!isdirsep(p.back()) && p.back() != ':')
+      p.push_back('\\');
+    lowerall(p);
+  }
+  size_t at = p.size();
+  for (std::string_view name : names) {
+    p.resize(at);
+    p.append(name);
+    for (size_t i = at; i < p.size(); i++)
+      p[i] = lowerc(p[i]);
+    out.push_back(dodup(p.c_str()));
+  }
 }
 
 void wildargs(std::vector<const char*>& args) {

@@ -91,4 +91,24 @@ TEST(WildExpand, UnderThePatternDirectoryWithThePrefixRestored) {
   EXPECT_EQ(got, (std::vector<std::string>{low + "\\a.c", low + "\\b.c", dir + "/NONE*.C"}));
 }
 
+// Each match is what makepath builds under the pattern's directory part,
+// however that part is spelled.
+TEST(WildExpand, JoinedAsMakePathJoins) {
+  tree t;
+  t.write("Src/A.C", "");
+  const std::string r = t.real();
+  const std::string patterns[] = {r + "/Src/*.c",   r + "/SRC\\A.C",       r + "//src//a.c",
+                                  r + "/src/\\a.c", "c:" + r + "/Src/a.c", "C:" + r + "/src\\*",
+                                  r + "/src/A.c"};
+  for (const std::string& pattern : patterns) {
+    std::vector<const char*> out;
+    wildexpand(pattern.c_str(), out);
+    setprefix(dirpart(pattern));
+    std::string want = makepath(std::nullopt, "A.C");
+    setprefix(std::nullopt);
+    ASSERT_EQ(out.size(), 1u) << pattern;
+    EXPECT_EQ(out[0], want) << pattern;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,92 @@
+// The word-at-a-time byte work under the listings, and lookups in a
+// listing large enough to fill its index and with names that differ only
+// in case.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/chars.h"
+#include "host/fold.h"
+#include "host/host.h"
+#include "host/map.h"
+#include "tests/tree.h"
+
+namespace {
+
+// Every byte value at every position of every length up to three words,
+// in place and not, against the byte rules.
+TEST(Fold, EveryByteEveryPlace) {
+  for (size_t n = 1; n <= 24; n++)
+    for (size_t at = 0; at < n; at++)
+      for (int b = 0; b < 256; b++) {
+        std::string s(n, 'Q');
+        s[at] = char(b);
+        std::string lower(n, '\0'), slashed(n, '\0'), inplace = s;
+        std::string want = s, wantslash = s;
+        lowerall(want);
+        for (char& c : wantslash)
+          c = c == '\\' ? '/' : c;
+        size_t h = lowerhash(s.data(), n, lower.data());
+        ASSERT_EQ(lower, want) << n << " " << at << " " << b;
+        ASSERT_EQ(lowerhash(inplace.data(), n, inplace.data()), h);
+        ASSERT_EQ(inplace, want);
+        slashcopy(s.data(), n, slashed.data());
+        ASSERT_EQ(slashed, wantslash) << n << " " << at << " " << b;
+      }
+}
+
+TEST(Fold, HashIgnoresCase) {
+  const char* names[] = {"a", "Main.C", "INC", "very_long_header_name.H", "exactly8", "EXACTLY8X"};
+  for (const char* name : names) {
+    std::string s = name, up = name, buf(s.size(), '\0');
+    for (char& c : up)
+      c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    EXPECT_EQ(lowerhash(s.data(), s.size(), buf.data()), lowerhash(up.data(), up.size(), buf.data())) << name;
+  }
+}
+
+class Listing : public testing::Test {
+ protected:
+  void SetUp() override {
+    hostreset();
+    for (int i = 0; i < 700; i++)
+      t.write("d/file" + std::to_string(i) + ".h", "");
+    for (const char* f : {"ab.h", "Ab.h", "aB.h", "AB.h"})
+      t.write(std::string("d/") + f, "");
+    t.mkdir("d/Ab.H");
+  }
+  void TearDown() override { hostreset(); }
+
+  std::string found(const std::string& name) {
+    mapped m;
+    EXPECT_TRUE(mappath(t.real() + "/d/" + name, m));
+    return m.missing ? "(missing)" : std::string(m.name);
+  }
+
+  tree t;
+};
+
+TEST_F(Listing, ExactNameElseFirstInByteOrder) {
+  for (const char* f : {"ab.h", "Ab.h", "aB.h", "AB.h", "Ab.H"})
+    EXPECT_EQ(found(f), f);
+  EXPECT_EQ(found("ab.H"), "AB.h");
+  EXPECT_EQ(found("AB.H"), "AB.h");
+  EXPECT_EQ(found("FILE699.H"), "file699.h");
+  EXPECT_EQ(found("file0.h"), "file0.h");
+  EXPECT_EQ(found("file700.h"), "(missing)");
+  EXPECT_EQ(found("ab.h2"), "(missing)");
+}
+
+TEST_F(Listing, SearchGivesEveryFileOfTheName) {
+  std::vector<std::string_view> names;
+  hostsearch(t.real() + "/D/aB.H", names);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+            (std::vector<std::string>{"AB.h", "Ab.h", "aB.h", "ab.h"}));
+  hostsearch(t.real() + "/d/file7*.H", names);
+  EXPECT_EQ(names.size(), 11u);
+  hostsearch(t.real() + "/d/nothing.h", names);
+  EXPECT_TRUE(names.empty());
+}
+
+}  // namespace
