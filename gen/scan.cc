@@ -28,9 +28,10 @@ struct found {
   std::string_view text;  // in pathtable::bytext
   std::string host;       // the host's path, once mapped
   bool mapped = false;
-  int32_t same = unknown;  // class of the files it names one file with, -1
-                           // when it can be compared with none
-  int32_t file = -1;       // index in files, once read
+  bool listedfile = false;  // listed as a regular file when mapped
+  int32_t same = unknown;   // class of the files it names one file with, -1
+                            // when it can be compared with none
+  int32_t file = -1;        // index in files, once read
 };
 
 struct fileinfo {
@@ -136,7 +137,7 @@ struct lookups {
   strindex namebytext;
   std::vector<namedir> namedirs;  // index 0 stands for no directory part
   strindex namedirbytext;
-  std::vector<std::string> dirs;  // index 0 stands for no directory
+  std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
   strmap<uint32_t> dirbytext;
   idmap besidebydir;
   std::unordered_map<std::string, formgroup> byform;
@@ -253,10 +254,10 @@ uint32_t nameof(std::string_view text) {
 
 uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   fresh = false;
-  if (!dir)
-    return 0;
   if (looks.dirs.empty())
     looks.dirs.emplace_back();
+  if (!dir)
+    return 0;
   auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
   fresh = at.second;
   if (fresh)
@@ -264,22 +265,22 @@ uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   return at.first->second;
 }
 
-std::optional<std::string> dirtext(uint32_t dir) {
-  if (dir == 0)
-    return std::nullopt;
+const std::optional<std::string>& dirtext(uint32_t dir) {
   return looks.dirs[dir];
 }
 
 int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
   std::string p = makepath(dir, name);
   std::string host;
-  if (!hostfind(p, &host))
+  bool listedfile;
+  if (!hostfind(p, &host, &listedfile))
     return -1;
   uint32_t id = intern(p);
   found& f = paths.all[id];
   if (!f.mapped) {
     f.host = std::move(host);
     f.mapped = true;
+    f.listedfile = listedfile;
   }
   return int32_t(id);
 }
@@ -357,13 +358,14 @@ int32_t resolve(uint32_t line) {
 uint32_t fileof(uint32_t p) {
   if (paths.all[p].file < 0) {
     if (!paths.all[p].mapped) {
-      paths.all[p].host = hostpath(paths.all[p].text);
+      paths.all[p].host = hostpath(paths.all[p].text, &paths.all[p].listedfile);
       paths.all[p].mapped = true;
     }
     auto [file, fresh] = files.byhost.add(paths.all[p].host);
     if (fresh) {
       std::string_view text;
-      fileinfo fi{readdoshost(paths.all[p].host, text), uint32_t(files.lines.size()), 0};
+      fileinfo fi{readdoshost(paths.all[p].host, paths.all[p].listedfile, text), uint32_t(files.lines.size()),
+                  0};
       if (fi.status == readstatus::ok)
         eachinclude(text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});

@@ -33,17 +33,26 @@ struct filebuf {
 
 filebuf lastread;
 
+bool isregular(int fd, struct stat& st, readstatus& r) {
+  r = readstatus::cantread;
+  if (fstat(fd, &st) != 0)
+    return false;
+  r = readstatus::cantopen;
+  return S_ISREG(st.st_mode);
+}
+
 // The size is only a hint: /proc and /sys report 0, and network and FUSE
 // file systems, and any read of 2 GiB or more, give less than asked long
-// before the end. The end is the read that returns nothing.
-readstatus readfd(int fd, filebuf& out) {
+// before the end. The end is the read that returns nothing. A file its
+// directory's listing showed as regular is not asked about again, unless
+// it reads empty: something else put in its place, a FIFO, would read so.
+readstatus readfd(int fd, bool listedfile, filebuf& out) {
   struct stat st;
-  if (fstat(fd, &st) != 0)
-    return readstatus::cantread;
-  if (!S_ISREG(st.st_mode))
-    return readstatus::cantopen;
+  readstatus r;
+  if (!listedfile && !isregular(fd, st, r))
+    return r;
   out.len = 0;
-  out.grow(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
+  out.grow(listedfile ? 4096 : st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
   for (;;) {
     if (out.len == out.cap)
       out.grow(out.cap * 2);
@@ -55,31 +64,43 @@ readstatus readfd(int fd, filebuf& out) {
       if (errno == EINTR)
         continue;
       out.len = 0;
-      return readstatus::cantread;
+      // A directory put in place of a listed file cannot be opened, as if
+      // it had been listed so.
+      return listedfile && !isregular(fd, st, r) ? r : readstatus::cantread;
     }
     if (n == 0)
-      return readstatus::ok;
+      return out.len == 0 && listedfile && !isregular(fd, st, r) ? r : readstatus::ok;
     out.len += size_t(n);
   }
 }
 
 // Opens without blocking so that a FIFO cannot hang the run; only regular
-// files count as openable.
-readstatus readhost(const char* host, filebuf& out) {
-  int fd = openfails() ? -1 : open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// files count as openable. A name listed as a regular file is opened only
+// if it is not a link now, so that what is read is what was listed.
+readstatus readhost(const char* host, bool listedfile, filebuf& out) {
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (listedfile ? O_NOFOLLOW : 0);
+  int fd = openfails() ? -1 : open(host, flags);
   if (fd < 0)
     return readstatus::cantopen;
-  readstatus r = readfd(fd, out);
+  readstatus r = readfd(fd, listedfile, out);
   close(fd);
   return r;
 }
 
+bool islistedfile(const mapped& m) {
+  return m.entry && m.entry->type == DT_REG;
+}
+
 }  // namespace
 
-std::string hostpath(std::string_view path) {
+std::string hostpath(std::string_view path, bool* listedfile) {
   mapped m;
+  if (listedfile)
+    *listedfile = false;
   if (!mappath(path, m))
     return hosttext(path);
+  if (listedfile)
+    *listedfile = islistedfile(m);
   std::string p;
   p.reserve(m.dir->hostdir.size() + m.name.size());
   p.append(m.dir->hostdir).append(m.name);
@@ -87,21 +108,21 @@ std::string hostpath(std::string_view path) {
 }
 
 readstatus readplain(const char* path, std::string& out) {
-  readstatus r = readhost(hostpath(path).c_str(), lastread);
+  readstatus r = readhost(hostpath(path).c_str(), false, lastread);
   out.assign(lastread.data.get(), lastread.len);
   return r;
 }
 
 readstatus readtext(const char* path, std::string& out) {
   std::string_view text;
-  readstatus r = readdoshost(hostpath(path), text);
+  readstatus r = readdoshost(hostpath(path), false, text);
   out.assign(text);
   dostext(out);
   return r;
 }
 
-readstatus readdoshost(const std::string& host, std::string_view& out) {
-  readstatus r = readhost(host.c_str(), lastread);
+readstatus readdoshost(const std::string& host, bool listedfile, std::string_view& out) {
+  readstatus r = readhost(host.c_str(), listedfile, lastread);
   if (r != readstatus::ok)
     lastread.len = 0;
   else if (const void* z = memchr(lastread.data.get(), 26, lastread.len))
@@ -136,10 +157,12 @@ void dostext(std::string& text) {
 
 // A listed regular file or directory exists; links and entries of unknown
 // kind are asked about, so that a dangling link does not.
-bool hostfind(std::string_view path, std::string* host) {
+bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
   mapped m;
   if (!mappath(path, m) || m.missing)
     return false;
+  if (listedfile)
+    *listedfile = islistedfile(m);
   bool known = m.entry && (m.entry->type == DT_REG || m.entry->type == DT_DIR);
   if (known && !host)
     return true;

@@ -54,19 +54,21 @@ readstatus readtext(const char* path, std::string& out);
 // The bytes of a host file up to its first Ctrl-Z, CRs kept: DOS text mode
 // would also drop them, which the include scanner does itself. The text
 // stays valid until the next read.
-readstatus readdoshost(const std::string& host, std::string_view& out);
+// listedfile: the directory's listing showed a regular file there.
+readstatus readdoshost(const std::string& host, bool listedfile, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);
 // Yes when anything exists at the path, links followed; hostfind also
-// gives the host's path for it.
+// gives the host's path for it, and whether the directory's listing showed
+// a regular file there (hostpath gives the same).
 bool hostexists(const char* path);
 // Yes when the mapping of a directory text (ending in a separator) already
 // shows that nothing is there, with no system call of its own: then no
 // path below it can exist. who is the path named if a listing fails.
 bool hostdirmissing(std::string_view dir, std::string_view who);
-bool hostfind(std::string_view path, std::string* host);
-std::string hostpath(std::string_view path);
+bool hostfind(std::string_view path, std::string* host, bool* listedfile = nullptr);
+std::string hostpath(std::string_view path, bool* listedfile = nullptr);
 // The host's identity of the file at a path, links followed.
 struct fileid {
   uint64_t dev;

@@ -13,6 +13,10 @@
  *   FAULTLIB_REPORT  a file that receives the number of calls counted,
  *                    written when the process exits (through _exit, _Exit
  *                    or exit; a process killed by a signal writes none)
+ *   FAULTLIB_SWAP    a path, and FAULTLIB_SWAPWITH another: just before the
+ *                    first open of exactly that path, the other is renamed
+ *                    over it, as if someone replaced the file between the
+ *                    program's directory listing and its open
  *
  * The open family counts as one function (open, open64, openat, openat64
  * and the fortified __open_2 kin), as do read and __read_chk, fstat and
@@ -35,6 +39,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -254,12 +259,24 @@ static mode_t modearg(int flags, va_list ap) {
   return flags & (O_CREAT | O_TMPFILE) ? (mode_t)va_arg(ap, int) : 0;
 }
 
+static void swapbefore(const char* path) {
+  static int swapped;
+  const char* swap = environ ? getenv("FAULTLIB_SWAP") : NULL;
+  const char* with = environ ? getenv("FAULTLIB_SWAPWITH") : NULL;
+  if (swapped || !swap || !with || strcmp(path, swap) != 0)
+    return;
+  swapped = 1;
+  unlink(swap);
+  rename(with, swap);
+}
+
 int open(const char* path, int flags, ...) {
   va_list ap;
   va_start(ap, flags);
   mode_t m = modearg(flags, ap);
   va_end(ap);
   resolve();
+  swapbefore(path);
   if (fails(OPEN))
     return -1;
   return real_open(path, flags, m);
@@ -271,6 +288,7 @@ int openat(int dir, const char* path, int flags, ...) {
   mode_t m = modearg(flags, ap);
   va_end(ap);
   resolve();
+  swapbefore(path);
   if (fails(OPEN))
     return -1;
   return real_openat(dir, path, flags, m);

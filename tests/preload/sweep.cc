@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "tests/tree.h"
 
@@ -304,6 +307,41 @@ TEST(Preload, ListingRefused) {
                 want)
           << err << " " << testing::PrintToString(args);
     }
+}
+
+// A header is listed as a regular file and opened later; whatever is put
+// in its place meanwhile is read only if it is a regular file still, and
+// anything else is a file that cannot be opened, as if it had been listed
+// so.
+TEST(Preload, ListedFileReplaced) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
+#endif
+  if (!faultlib)
+    GTEST_SKIP() << "faultlib is not built";
+  struct swapcase {
+    const char* what;
+    std::function<void(tree&)> make;  // makes "new.h"
+    result want;
+  };
+  const result refused{"", "Imposible abrir \"x.h\"\n", 1};
+  const swapcase cases[] = {
+      {"a regular file", [](tree& t) { t.write("new.h", inc("y.h")); }, {"a.obj: x.h y.h \n", "", 0}},
+      {"an empty regular file", [](tree& t) { t.write("new.h", ""); }, {"a.obj: x.h \n", "", 0}},
+      {"a FIFO", [](tree& t) { ASSERT_EQ(mkfifo((t.real() + "/new.h").c_str(), 0644), 0); }, refused},
+      {"a directory", [](tree& t) { t.write("new.h/z", ""); }, refused},
+      {"a link to a regular file", [](tree& t) { t.symlink("y.h", "new.h"); }, refused},
+  };
+  for (const swapcase& c : cases) {
+    tree t;
+    t.write("a.c", inc("x.h"));
+    t.write("x.h", "");
+    t.write("y.h", "");
+    c.make(t);
+    long calls;
+    EXPECT_EQ(faultrun(t, {"a.c"}, {"FAULTLIB_SWAP=x.h", "FAULTLIB_SWAPWITH=new.h"}, calls), c.want)
+        << c.what;
+  }
 }
 
 }  // namespace
