@@ -17,7 +17,7 @@
 #include "lib/alloc.h"
 #include "lib/path.h"
 
-std::vector<uint32_t> deps;
+std::vector<uint32_t, uninit<uint32_t>> deps;
 
 namespace {
 
