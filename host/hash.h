@@ -51,3 +51,18 @@ inline uint64_t hashtext(std::string_view s) {
   }
   return hashmix(h);
 }
+
+// Whether two texts of n bytes each are equal, short ones without a call.
+inline bool sametext(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    if (n > 16)
+      return memcmp(a, b, n) == 0;
+    return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4)
+    return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (size_t i = 0; i < n; i++)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}

@@ -26,7 +26,7 @@ class strindex {
       if (e == 0)
         return none;
       const entry& en = entries_[e - 1];
-      if (en.hash == h && en.text == s)
+      if (en.hash == h && en.text.size() == s.size() && sametext(en.text.data(), s.data(), s.size()))
         return e - 1;
     }
   }
@@ -42,7 +42,7 @@ class strindex {
       if (e == 0)
         break;
       const entry& en = entries_[e - 1];
-      if (en.hash == h && en.text == s)
+      if (en.hash == h && en.text.size() == s.size() && sametext(en.text.data(), s.data(), s.size()))
         return {e - 1, false};
     }
     entries_.push_back(entry{keep(s), h});

@@ -28,6 +28,18 @@ TEST(HashText, EveryByteCounts) {
   EXPECT_EQ(seen.size(), texts);
 }
 
+TEST(SameText, EveryByteCounts) {
+  for (size_t n = 0; n <= 40; n++) {
+    const std::string a(n, 'a');
+    EXPECT_TRUE(sametext(a.data(), std::string(a).data(), n));
+    for (size_t i = 0; i < n; i++) {
+      std::string b = a;
+      b[i] = '\0';
+      EXPECT_FALSE(sametext(a.data(), b.data(), n)) << n << " " << i;
+    }
+  }
+}
+
 TEST(StrIndex, KeepsEveryTextOnce) {
   strindex idx;
   for (int round = 0; round < 2; round++)
