@@ -181,7 +181,7 @@ struct cuttemplate {
 
 const cuttemplate& cut(const char* format) {
   static cuttemplate t;
-  if (t.format == format)
+  if (strcmp(t.format.c_str(), format) == 0)
     return t;
   t = cuttemplate{format, "", "", false};
   std::string* part = &t.before;
