@@ -62,7 +62,7 @@ char* wordspace(size_t len) {
 }
 
 // What a rule writes for each path of the scanner, worked out once per path
-// and per -u setting: the name with each '$' doubled, under -u '/' for '\\',
+// and per -u setting: the name with each '$' doubled, under -u '/' for '\',
 // and its space. A name that make would misread is refused when a rule
 // would write it.
 //
