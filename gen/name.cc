@@ -8,7 +8,7 @@
 
 namespace {
 
-enum : unsigned char { plain, refused, colon, dollar, percent };
+enum : unsigned char { refused = 1, colon = 2, percent = 4 };
 
 constexpr std::array<unsigned char, 256> kinds = [] {
   std::array<unsigned char, 256> k{};
@@ -18,29 +18,29 @@ constexpr std::array<unsigned char, 256> kinds = [] {
   for (unsigned char c : std::string_view(" #;=|"))
     k[c] = refused;
   k[':'] = colon;
-  k['$'] = dollar;
   k['%'] = percent;
   return k;
 }();
 
 // Yes when the name holds a byte that make reads as syntax; '%' only
-// counts where pct says so.
+// counts where pct says so. The kinds of all the bytes are gathered first:
+// most names hold none.
 bool misread(std::string_view name, bool pct) {
-  for (size_t i = 0; i < name.size(); i++) {
-    switch (kinds[static_cast<unsigned char>(name[i])]) {
-    case refused:
-      return true;
-    case colon:
-      if (i != 1 || !isletter(name[0]))
-        return true;
-      break;
-    case percent:
-      if (pct)
-        return true;
-      break;
-    }
-  }
-  return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(name.data());
+  size_t n = name.size();
+  size_t i = 0;
+  unsigned char seen = 0;
+  for (; i + 4 <= n; i += 4)
+    seen |= kinds[s[i]] | kinds[s[i + 1]] | kinds[s[i + 2]] | kinds[s[i + 3]];
+  for (; i < n; i++)
+    seen |= kinds[s[i]];
+  if (seen & (pct ? refused | percent : refused))
+    return true;
+  if (!(seen & colon))
+    return false;
+  // A ':' is a drive's only as the second byte, after a letter.
+  size_t at = name.find(':');
+  return at != 1 || !isletter(name[0]) || name.find(':', 2) != std::string_view::npos;
 }
 
 }  // namespace
@@ -72,10 +72,17 @@ size_t dollars(std::string_view name) {
 }
 
 char* copyname(char* out, std::string_view name) {
-  for (char c : name) {
-    *out++ = c;
-    if (c == '$')
-      *out++ = '$';
+  const char* p = name.data();
+  const char* end = p + name.size();
+  if (p == end)
+    return out;
+  while (const char* q = static_cast<const char*>(memchr(p, '$', size_t(end - p)))) {
+    size_t n = size_t(q - p) + 1;
+    memcpy(out, p, n);
+    out += n;
+    *out++ = '$';
+    p = q + 1;
   }
-  return out;
+  memcpy(out, p, size_t(end - p));
+  return out + (end - p);
 }

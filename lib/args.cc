@@ -1,5 +1,6 @@
 #include "lib/args.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,36 +9,42 @@
 
 namespace {
 
-bool isdelim(unsigned char c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 26 || c == ' ';
+// NUL, tab, newline, form feed, carriage return, ^Z and space: all below 33.
+constexpr uint64_t delims = 1 | 1 << '\t' | 1 << '\n' | 1 << '\f' | 1 << '\r' | 1 << 26 | uint64_t(1) << ' ';
+
+bool isdelim(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (delims >> u & 1);
 }
 
 }  // namespace
 
 size_t splitargs(char* text, const char** slots, size_t max) {
   if (slots) {
-    for (size_t i = strlen(text); i > 0 && isdelim(static_cast<unsigned char>(text[i - 1])); i--)
+    for (size_t i = strlen(text); i > 0 && isdelim(text[i - 1]); i--)
       text[i - 1] = '\0';
   }
   size_t count = 0;
-  bool inword = false;
-  for (char* p = text; *p; p++) {
-    bool delim = isdelim(static_cast<unsigned char>(*p));
-    if (!inword && !delim) {
-      if (slots) {
-        if (count == max)
-          break;
-        slots[count] = p;
-      }
-      count++;
-      inword = true;
-      if (slots && count == max)
+  for (char* p = text;;) {
+    while (*p && isdelim(*p))
+      p++;
+    if (!*p)
+      break;
+    if (slots) {
+      if (count == max)
         break;
-    } else if (inword && delim) {
-      if (slots)
-        *p = '\0';
-      inword = false;
+      slots[count] = p;
     }
+    count++;
+    if (slots && count == max)
+      break;
+    while (!isdelim(*p))
+      p++;
+    if (!*p)
+      break;
+    if (slots)
+      *p = '\0';
+    p++;
   }
   return count;
 }

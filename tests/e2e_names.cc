@@ -63,6 +63,18 @@ const namecase headercases[] = {
 INSTANTIATE_TEST_SUITE_P(E2E, HeaderNames, testing::ValuesIn(headercases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Nothing of a refused rule is written, though the words before the
+// refused one are known from the rules before it.
+TEST(Names, NothingOfARefusedRule) {
+  tree t;
+  t.write("a.c", inc("defs.h"));
+  t.write("b.c", inc("defs.h") + inc("a b.h") + inc("io.h"));
+  t.write("defs.h", "");
+  t.write("a b.h", "");
+  t.write("io.h", "");
+  EXPECT_EQ(t.run({"-s", "a.c", "b.c", "a.c"}), (result{"a.obj: a.c defs.h \n", refused + "\"a b.h\"\n", 1}));
+}
+
 // A header is refused only once the source has been scanned, and a
 // scan error comes first.
 TEST(Names, ScanErrorComesFirst) {

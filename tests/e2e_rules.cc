@@ -167,6 +167,30 @@ TEST(LongTexts, MessageNamingALongSource) {
   EXPECT_EQ(t.run({src}), (result{"", "Imposible abrir \"" + src + "\"\n", 1}));
 }
 
+// Rules far past the output buffer: each begins wherever the one before
+// ended, so that some of them straddle the end of the buffer, and every
+// copy is whole.
+TEST(LongOutput, RulesAcrossTheBuffer) {
+  tree t;
+  std::string m;
+  for (int i = 0; i < 12; i++) {
+    std::string h = "h" + std::string(size_t(i * 5 % 23), 'x') + std::to_string(i) + ".h";
+    t.write(h, "");
+    m += inc(h);
+  }
+  t.write("m.c", m);
+  result one = t.run({"-s", "m.c"});
+  ASSERT_EQ(one.status, 0);
+  ASSERT_NE((size_t(1) << 20) % one.out.size(), 0u);
+  const size_t n = 3 * (size_t(1) << 20) / one.out.size();
+  t.write("list", repeat("m.c ", n));
+  result r = t.run({"-s", "@list"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.size(), n * one.out.size());
+  EXPECT_TRUE(r.out == repeat(one.out, n));
+}
+
 // Hundreds of thousands of arguments need more room than the default
 // argument limit gives; it follows the stack limit, which children inherit.
 class ManyArguments : public testing::Test {

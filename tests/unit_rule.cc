@@ -128,6 +128,51 @@ TEST_F(Writer, WordsGoWithThePaths) {
   scanreset();
 }
 
+// A rule copies each word from the table as one block where it fits, and
+// sends words that are longer, not made yet or new to the run another way;
+// whatever way each took, the line is the one the words give written one by
+// one. The names straddle the block (31 and 32 bytes with the space), reach
+// the last column, hold '$' and '\\', and come back in later rules beside
+// new ones.
+TEST_F(Writer, RulesAreTheirWordsWrittenOneByOne) {
+  scanreset();
+  std::vector<std::vector<std::string>> rules = {
+      {},
+      {"inc\\a.h", std::string(30, 'b') + ".h", std::string(29, 'c') + ".h", "d$.h"},
+      {"inc\\a.h", std::string(30, 'b') + ".h", "e\\" + std::string(40, 'e') + ".h", "f.h", "d$.h"},
+      {"g" + std::string(71, '$') + ".h", "inc\\a.h", "f.h", std::string(200, 'h') + ".h", "i.h"},
+      {"f.h", std::string(29, 'c') + ".h", "inc\\a.h", "e\\" + std::string(40, 'e') + ".h", "j.h"},
+  };
+  // Lengths of 1 to 60 in a scattered order, met once known and once new.
+  for (int r = 0; r < 2; r++) {
+    rules.emplace_back();
+    for (int i = 0; i < 60; i++)
+      rules.back().push_back(std::string(size_t(1 + (i * 37 + r * 11) % 60), char('k' + r)));
+  }
+  for (bool unix : {false, true}) {
+    for (bool src : {false, true}) {
+      unixsep = unix;
+      withsrc = src;
+      for (const std::vector<std::string>& names : rules) {
+        deps.clear();
+        for (const std::string& n : names)
+          deps.push_back(internpath(n));
+        putrule("src\\m$.c");
+        std::string got = taken();
+        putword();
+        putword("src\\m$$.obj:");
+        if (src)
+          putname("src\\m$.c");
+        for (const std::string& n : names)
+          putname(n);
+        outwrite("\n");
+        EXPECT_EQ(got, taken()) << unix << src << names.size();
+      }
+    }
+  }
+  scanreset();
+}
+
 // A rule or a summary starts its own count, whatever the line before used.
 TEST_F(Writer, EveryLineCountsFromZero) {
   putword();
