@@ -17,7 +17,7 @@
 #include "lib/alloc.h"
 #include "lib/path.h"
 
-std::vector<uint32_t, uninit<uint32_t>> deps;
+pathlist deps;
 
 namespace {
 
@@ -522,9 +522,7 @@ uint32_t subwalk(uint32_t file, int rel) {
 // Lists the steps of a walk not listed yet for this source; a step listed
 // already had its subtree listed with it.
 void listwalk(const walk& w) {
-  size_t n = deps.size();
-  deps.resize(n + w.count);
-  uint32_t* out = deps.data() + n;
+  uint32_t* out = deps.extend(w.count);
   uint32_t* listedin = looks.listedin.data();
   const uint32_t source = cursource;
   for (const step *s = walks.seq.data() + w.first, *e = s + w.count; s < e;) {
@@ -536,7 +534,7 @@ void listwalk(const walk& w) {
       s++;
     }
   }
-  deps.resize(size_t(out - deps.data()));
+  deps.keep(out);
 }
 
 // Files are named by index throughout: the walk below grows the tables

@@ -3,38 +3,61 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
-#include <new>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 // An include chain may be this many files deep, the source included.
 constexpr int maxdepth = 200;
 
-// A vector that leaves the elements it grows by unset: the scanner sizes
-// deps for a whole remembered walk at once and then fills what it lists.
-template <class T>
-struct uninit : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = uninit<U>;
-  };
-  uninit() = default;
-  template <class U>
-  uninit(const uninit<U>&) {}
-  template <class U>
-  void construct(U* p) {
-    ::new (static_cast<void*>(p)) U;
+// Path indices in a buffer that grows without setting what it grows by:
+// the scanner takes room for a whole remembered walk at once and then
+// keeps what it fills.
+class pathlist {
+ public:
+  pathlist() = default;
+  pathlist(std::initializer_list<uint32_t> ids) { *this = ids; }
+  pathlist& operator=(std::initializer_list<uint32_t> ids) {
+    clear();
+    for (uint32_t id : ids)
+      push_back(id);
+    return *this;
   }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+
+  const uint32_t* data() const { return data_.get(); }
+  const uint32_t* begin() const { return data_.get(); }
+  const uint32_t* end() const { return data_.get() + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  void push_back(uint32_t id) { *extend(1) = id; }
+
+  // Room for n more at the end, counted in until keep() says where the
+  // filled part ends.
+  uint32_t* extend(size_t n) {
+    if (cap_ - size_ < n) {
+      size_t cap = std::max(cap_ * 2, size_ + n);
+      std::unique_ptr<uint32_t[]> d(new uint32_t[cap]);
+      if (size_)
+        std::copy(data_.get(), data_.get() + size_, d.get());
+      data_ = std::move(d);
+      cap_ = cap;
+    }
+    uint32_t* at = data_.get() + size_;
+    size_ += n;
+    return at;
   }
+  void keep(const uint32_t* end) { size_ = size_t(end - data_.get()); }
+
+ private:
+  std::unique_ptr<uint32_t[]> data_;
+  size_t size_ = 0;
+  size_t cap_ = 0;
 };
 
 // The files found for the current source, as indices of the paths met.
-extern std::vector<uint32_t, uninit<uint32_t>> deps;
+extern pathlist deps;
 
 // Scans one source, looking quoted names up through srcdir first, and
 // fills deps.
