@@ -62,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       want.push_back(c);
   check(text == want);
 
-  // The scanner takes the bytes cut at the first Ctrl-Z with their CRs and
-  // must find what the pieces of the DOS text hold; given the DOS text
-  // itself, it must find the same.
+  // The scanner takes the bytes as they are and must find what the pieces
+  // of the DOS text hold; given the DOS text itself, it must find the same.
   std::vector<line> plain;
   for (size_t at = 0; at < text.size();) {
     size_t lf = text.find('\n', at);
@@ -82,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     at = end;
   }
-  const std::string cut = raw.substr(0, raw.find('\x1a'));
-  for (const std::string* t : {&cut, static_cast<const std::string*>(&text)}) {
+  for (const std::string* t : {&raw, static_cast<const std::string*>(&text)}) {
     std::vector<line> found;
     eachinclude(*t, [&](std::string_view name, bool quoted) {
       found.push_back({std::string(name), quoted});

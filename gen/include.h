@@ -2,12 +2,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 // A line piece of at most this many bytes is examined as a line of its own.
 constexpr size_t piecemax = 199;
+
+// How far past an include line the search for a Ctrl-Z that ends the text
+// goes at once.
+constexpr ptrdiff_t ctrlzahead = 512;
 
 // Yes when the piece is an include line: a '#' that is the first non-blank,
 // "include", and a name in double quotes or angle brackets. The piece ends
@@ -45,17 +50,18 @@ inline bool mayinclude(const char* hash, const char* end) {
   return next == "include" || next.find('\r') != std::string_view::npos;
 }
 
-// Calls f(name, quoted) for each include line of a text read as DOS text
-// mode reads it, with every CR dropped; the text given is cut at its first
-// Ctrl-Z already but keeps its CRs. A '#' that "include" does not follow
-// starts no include line, so only the lines that hold one are cut into
-// pieces, and only those need their CRs dropped. The name stays valid
-// during the call only.
+// Calls f(name, quoted) for each include line of a file's bytes read as
+// DOS text mode reads them: the text ends at the first Ctrl-Z and every CR
+// is dropped. A '#' that "include" does not follow starts no include line,
+// so only the lines that hold one are cut into pieces, only those need
+// their CRs dropped, and the search for a Ctrl-Z goes no further than the
+// end of the last of them. The name stays valid during the call only.
 template <class F>
 void eachinclude(std::string_view text, F f) {
   static std::string bare;
   const char* end = text.data() + text.size();
   const char* line = text.data();  // the start of a line at or before p
+  const char* noctrlz = line;      // no Ctrl-Z before this
   for (const char* p = line; p < end;) {
     const char* hash = static_cast<const char*>(memchr(p, '#', size_t(end - p)));
     if (!hash)
@@ -68,6 +74,21 @@ void eachinclude(std::string_view text, F f) {
       line += lf + 1;
     const char* nl = static_cast<const char*>(memchr(hash, '\n', size_t(end - hash)));
     const char* next = nl ? nl + 1 : end;
+    if (next > noctrlz) {
+      // Include lines come together, mostly: the search goes a little past
+      // this one. Where the text ends in this line, the line is looked at
+      // again as cut there.
+      const char* to = end - next > ctrlzahead ? next + ctrlzahead : end;
+      if (const void* z = memchr(noctrlz, 26, size_t(to - noctrlz))) {
+        end = noctrlz = static_cast<const char*>(z);
+        if (end < next) {
+          p = line;
+          continue;
+        }
+      } else {
+        noctrlz = to;
+      }
+    }
     std::string_view whole(line, size_t(next - line));
     // A CR just before the LF, in a line that is one piece as it stands,
     // changes nothing that is examined.

@@ -364,8 +364,8 @@ uint32_t fileof(uint32_t p) {
     auto [file, fresh] = files.byhost.add(paths.all[p].host);
     if (fresh) {
       std::string_view text;
-      fileinfo fi{readdoshost(paths.all[p].host, paths.all[p].listedfile, text), uint32_t(files.lines.size()),
-                  0};
+      fileinfo fi{readhostfile(paths.all[p].host, paths.all[p].listedfile, text),
+                  uint32_t(files.lines.size()), 0};
       if (fi.status == readstatus::ok)
         eachinclude(text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});

@@ -115,18 +115,16 @@ readstatus readplain(const char* path, std::string& out) {
 
 readstatus readtext(const char* path, std::string& out) {
   std::string_view text;
-  readstatus r = readdoshost(hostpath(path), false, text);
+  readstatus r = readhostfile(hostpath(path), false, text);
   out.assign(text);
   dostext(out);
   return r;
 }
 
-readstatus readdoshost(const std::string& host, bool listedfile, std::string_view& out) {
+readstatus readhostfile(const std::string& host, bool listedfile, std::string_view& out) {
   readstatus r = readhost(host.c_str(), listedfile, lastread);
   if (r != readstatus::ok)
     lastread.len = 0;
-  else if (const void* z = memchr(lastread.data.get(), 26, lastread.len))
-    lastread.len = size_t(static_cast<const char*>(z) - lastread.data.get());
   out = std::string_view(lastread.data.get(), lastread.len);
   return r;
 }

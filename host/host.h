@@ -51,11 +51,11 @@ void outdiscard();
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
 readstatus readtext(const char* path, std::string& out);
-// The bytes of a host file up to its first Ctrl-Z, CRs kept: DOS text mode
-// would also drop them, which the include scanner does itself. The text
-// stays valid until the next read.
-// listedfile: the directory's listing showed a regular file there.
-readstatus readdoshost(const std::string& host, bool listedfile, std::string_view& out);
+// The bytes of a host file as they are, valid until the next read; DOS
+// text mode would end them at the first Ctrl-Z and drop every CR, which the
+// include scanner does itself where it matters. listedfile: the
+// directory's listing showed a regular file there.
+readstatus readhostfile(const std::string& host, bool listedfile, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);

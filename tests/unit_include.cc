@@ -139,6 +139,30 @@ TEST(EachInclude, PiecesOfAtMost199Bytes) {
   }
 }
 
+TEST(EachInclude, CtrlZEndsTheText) {
+  const std::string dq = "#include \"a.h\"\n", far(600, 'x');
+  struct zcase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> want;
+  };
+  // clang-format off
+  const zcase cases[] = {
+      {"before the first line", "\x1a" + dq, {}},
+      {"inside the name", "#include \"a\x1a.h\"\n", {}},
+      {"after the closing quote", "#include \"a.h\"\x1a junk\n" + dq, {"\"a.h"}},
+      {"between two lines", dq + "\x1a" + dq, {"\"a.h"}},
+      {"just past the next line", dq + dq + "\x1a\n" + dq, {"\"a.h", "\"a.h"}},
+      {"far past the last line", dq + far + "\x1a\n" + dq, {"\"a.h"}},
+      {"far past, then near the next", dq + far + "x\x1a" + far + dq, {"\"a.h"}},
+      {"in a long line of pieces", dq + std::string(300, 'x') + "\x1a" + dq, {"\"a.h"}},
+      {"in a CR LF file", "#include <a.h>\r\n\r\x1a\r\n#include <b.h>\r\n", {"<a.h"}},
+  };
+  // clang-format on
+  for (const zcase& c : cases)
+    EXPECT_EQ(includes(c.text), c.want) << c.what;
+}
+
 TEST(EachInclude, CarriageReturnsAreDropped) {
   EXPECT_EQ(includes("#include \"a\r.h\"\r\n"), std::vector<std::string>{"\"a.h"});
   EXPECT_EQ(includes("#\rinclude\r<b.h\r>\r\n"), std::vector<std::string>{"<b.h"});
