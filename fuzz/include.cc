@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     at = end;
   }
-  for (const std::string* t : {&raw, static_cast<const std::string*>(&text)}) {
+  for (const std::string* t : {&raw, &text}) {
     std::vector<line> found;
     eachinclude(*t, [&](std::string_view name, bool quoted) {
       found.push_back({std::string(name), quoted});
