@@ -147,7 +147,11 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
         s += "# define X 1 /* # */ #";
       if (pick(10) == 0)
         s += std::string("\0", 1);
-      s += pick(2) ? "#" : "  #\t";
+      // A Ctrl-Z ends the text, and a CR anywhere is dropped: the lines
+      // after the one count for nothing, the other changes nothing.
+      if (pick(40) == 0)
+        s += "\x1a";
+      s += pick(2) ? "#" : pick(2) ? "  #\t" : "\r#\r";
       s += quoted ? "include \"" + name + "\"" : "include <" + name + ">";
       s += pick(4) == 0 ? "\r\n" : "\n";
       if (pick(5) == 0)
