@@ -62,7 +62,7 @@ class strindex {
   std::string_view keep(std::string_view s) {
     if (room_ < s.size()) {
       size_t n = std::max<size_t>(s.size(), size_t(1) << 16);
-      chunks_.push_back(std::make_unique<char[]>(n));
+      chunks_.push_back(std::unique_ptr<char[]>(new char[n]));  // not zeroed: pages are touched as used
       next_ = chunks_.back().get();
       room_ = n;
     }
