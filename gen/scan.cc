@@ -10,6 +10,7 @@
 
 #include "gen/include.h"
 #include "gen/settings.h"
+#include "host/fold.h"
 #include "host/host.h"
 #include "host/idmap.h"
 #include "host/strindex.h"
@@ -131,14 +132,19 @@ struct walktable {
 
 // The lookups remembered for the run: include names, source directories,
 // each name's lookup beside each directory, and the classes of paths that
-// name one file, with the source that listed each class last.
+// name one file, with the source that listed each class last. A base is
+// what makepath puts before a name in a directory, lower-cased already.
 struct lookups {
   std::vector<nameinfo> names;
   strindex namebytext;
   std::vector<namedir> namedirs;  // index 0 stands for no directory part
   strindex namedirbytext;
   std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
+  std::vector<std::string> dirbases;
   strmap<uint32_t> dirbytext;
+  std::vector<std::string> incbases;  // of the -i directories, in order
+  bool incbasesknown = false;
+  std::string path;  // the path being looked up
   idmap besidebydir;
   std::unordered_map<std::string, formgroup> byform;
   std::vector<uint32_t> listedin;
@@ -254,23 +260,36 @@ uint32_t nameof(std::string_view text) {
 
 uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   fresh = false;
-  if (looks.dirs.empty())
+  if (looks.dirs.empty()) {
     looks.dirs.emplace_back();
+    looks.dirbases.push_back(makepath(std::nullopt, ""));
+  }
   if (!dir)
     return 0;
+  // Sources come grouped by directory: most are in the one before's.
+  if (looks.dirs[curdir] == dir)
+    return curdir;
   auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
   fresh = at.second;
-  if (fresh)
+  if (fresh) {
     looks.dirs.push_back(*dir);
+    looks.dirbases.push_back(makepath(dir, ""));
+  }
   return at.first->second;
 }
 
-const std::optional<std::string>& dirtext(uint32_t dir) {
-  return looks.dirs[dir];
+// The path makepath builds for a name in the directory of a base: built
+// for every lookup, kept only for what is found.
+std::string_view joinpath(const std::string& base, std::string_view name) {
+  std::string& p = looks.path;
+  p.resize(base.size() + name.size());
+  base.copy(p.data(), base.size());
+  lowercopy(name.data(), name.size(), p.data() + base.size());
+  return p;
 }
 
-int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
-  std::string p = makepath(dir, name);
+int32_t lookup(const std::string& base, std::string_view name) {
+  std::string_view p = joinpath(base, name);
   std::string host;
   bool listedfile;
   if (!hostfind(p, &host, &listedfile))
@@ -286,18 +305,19 @@ int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
 }
 
 int32_t besidelookup(uint32_t n) {
-  if (uint32_t d = looks.names[n].dir; d != 0) {
-    namedir& nd = looks.namedirs[d];
+  const nameinfo& ni = looks.names[n];
+  const std::string& base = looks.dirbases[curdir];
+  if (ni.dir != 0) {
+    namedir& nd = looks.namedirs[ni.dir];
     if (nd.lastdir != curdir) {
-      std::string p = makepath(dirtext(curdir), looks.names[n].text);
+      std::string_view p = joinpath(base, ni.text);
       nd.lastdir = curdir;
-      nd.missing = hostdirmissing(
-          std::string_view(p).substr(0, p.size() - (looks.names[n].text.size() - nd.text.size())), p);
+      nd.missing = hostdirmissing(p.substr(0, base.size() + nd.text.size()), p);
     }
     if (nd.missing)
       return -1;
   }
-  return lookup(dirtext(curdir), looks.names[n].text);
+  return lookup(base, ni.text);
 }
 
 int32_t besidesource(uint32_t n) {
@@ -320,14 +340,20 @@ int32_t besidesource(uint32_t n) {
 }
 
 int32_t inincpath(uint32_t n) {
-  if (!looks.names[n].incknown) {
-    looks.names[n].incknown = true;
+  nameinfo& ni = looks.names[n];
+  if (!ni.incknown) {
+    if (!looks.incbasesknown) {
+      looks.incbasesknown = true;
+      for (strnode* d = incpath.head; d; d = d->next)
+        looks.incbases.push_back(makepath(std::string(d->text), ""));
+    }
+    ni.incknown = true;
     int32_t f = -1;
-    for (strnode* d = incpath.head; d && f < 0; d = d->next)
-      f = lookup(std::string(d->text), looks.names[n].text);
-    looks.names[n].inc = f;
+    for (size_t i = 0; i < looks.incbases.size() && f < 0; i++)
+      f = lookup(looks.incbases[i], ni.text);
+    ni.inc = f;
   }
-  return looks.names[n].inc;
+  return ni.inc;
 }
 
 // Quoted names are looked up beside the source named on the command line,

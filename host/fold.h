@@ -1,6 +1,6 @@
-// Lower-casing a name, with a hash of the result, and turning '\' into '/',
-// eight bytes at a time. Every listed name, every name looked up in a
-// listing and every path mapped goes through here.
+// Lower-casing a name, with a hash of the result or without, and turning
+// '\' into '/', eight bytes at a time. Every listed name, every name looked
+// up in a listing and every path mapped goes through here.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,26 @@ inline size_t lowerhash(const char* s, size_t n, char* out) {
   }
   h *= 0xff51afd7ed558ccd;
   return size_t(h ^ (h >> 32));
+}
+
+// Copies the n bytes at s lower-cased to out. The last word overlaps the
+// one before, as in lowerhash.
+inline void lowercopy(const char* s, size_t n, char* out) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; i++)
+      out[i] = s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] + ('a' - 'A')) : s[i];
+    return;
+  }
+  for (size_t i = 0;; i += 8) {
+    if (i + 8 > n)
+      i = n - 8;
+    uint64_t w;
+    memcpy(&w, s + i, 8);
+    w = lowerword(w);
+    memcpy(out + i, &w, 8);
+    if (i + 8 == n)
+      break;
+  }
 }
 
 // The eight bytes of w with each '\' turned into '/'. A byte of t is zero
