@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "gen/include.h"
 #include "gen/settings.h"
@@ -145,8 +144,10 @@ struct lookups {
   std::vector<std::string> incbases;  // of the -i directories, in order
   bool incbasesknown = false;
   std::string path;  // the path being looked up
+  std::string form;  // the absolute form being classed
   idmap besidebydir;
-  std::unordered_map<std::string, formgroup> byform;
+  strindex formbytext;
+  std::vector<formgroup> forms;  // by formbytext index
   std::vector<uint32_t> listedin;
 };
 
@@ -227,9 +228,11 @@ int32_t classof(uint32_t p, formgroup& g) {
 int32_t sameof(uint32_t p) {
   if (paths.all[p].same == unknown) {
     paths.all[p].same = -1;
-    std::string form;
-    if (hostabs(paths.all[p].text, form)) {
-      int32_t c = classof(p, looks.byform[std::move(form)]);
+    if (hostabs(paths.all[p].text, looks.form)) {
+      auto [g, fresh] = looks.formbytext.add(looks.form);
+      if (fresh)
+        looks.forms.emplace_back();
+      int32_t c = classof(p, looks.forms[g]);
       paths.all[p].same = c;
     }
   }
