@@ -223,20 +223,24 @@ int32_t classof(uint32_t p, formgroup& g) {
   return c;
 }
 
-// Only a file found through an include line is ever compared, so a source
-// that no header includes never needs its absolute form.
-int32_t sameof(uint32_t p) {
-  if (paths.all[p].same == unknown) {
-    paths.all[p].same = -1;
-    if (hostabs(paths.all[p].text, looks.form)) {
-      auto [g, fresh] = looks.formbytext.add(looks.form);
-      if (fresh)
-        looks.forms.emplace_back();
-      int32_t c = classof(p, looks.forms[g]);
-      paths.all[p].same = c;
-    }
+int32_t newsame(uint32_t p) {
+  paths.all[p].same = -1;
+  if (hostabs(paths.all[p].text, looks.form)) {
+    auto [g, fresh] = looks.formbytext.add(looks.form);
+    if (fresh)
+      looks.forms.emplace_back();
+    int32_t c = classof(p, looks.forms[g]);
+    paths.all[p].same = c;
   }
   return paths.all[p].same;
+}
+
+// Only a file found through an include line is ever compared, so a source
+// that no header includes never needs its absolute form. Most calls find
+// the class known, and take no call for it.
+int32_t sameof(uint32_t p) {
+  int32_t same = paths.all[p].same;
+  return same != unknown ? same : newsame(p);
 }
 
 uint32_t namedirof(std::string_view name) {
