@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 
 #include "host/chars.h"
@@ -41,6 +42,7 @@ struct mapstate {
 };
 
 mapstate maps;
+std::string lowered;  // the name dirlist::group looks for
 
 // The host path of a node: the nearest known one above it, then the
 // components below that, each with its '/'.
@@ -102,7 +104,7 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   mapped m{dir, comp, dir->missing, nullptr};
   if (dir->missing || comp.empty() || comp == "." || comp == "..")
     return m;
-  dirlist* d = listdir(dir, who);
+  dirlist* d = dir->listed ? dir->list.get() : listdir(dir, who);
   m.missing = dir->missing;
   if (!d)
     return m;
@@ -210,9 +212,7 @@ bool mapzarn(std::string_view path, std::string_view who, mapped& m, bool make) 
   // and memory without end.
   if (path.size() - drive >= PATH_MAX)
     return false;
-  size_t dirlen = path.size();
-  while (dirlen > 0 && !isdirsep(path[dirlen - 1]))
-    dirlen--;
+  size_t dirlen = dirsplit(path.data(), path.size());
   dirnode* dir = dirlen == 0 ? &maps.current : zarndir(path.substr(0, dirlen), who, make);
   std::string_view name = path.substr(std::max(dirlen, drive));
   m = name.empty() ? mapped{dir, name, dir->missing, nullptr} : mapcomponent(dir, name, who);
@@ -287,15 +287,16 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 }
 
 size_t dirlist::group(std::string_view name) const {
-  static std::string lowered;
   lowered.resize(name.size());
   size_t hash = lowerhash(name.data(), name.size(), lowered.data());
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
-    if (slots[s] == 0)
+    size_t i = slots[s];
+    if (i == 0)
       return none;
-    const direntry& e = entries[slots[s] - 1];
-    if (e.hash == hash && lower(e) == lowered)
-      return slots[s] - 1;
+    const direntry& e = entries[i - 1];
+    if (e.hash == hash && e.len == name.size() &&
+        memcmp(text.data() + e.at + e.len, lowered.data(), e.len) == 0)
+      return i - 1;
   }
 }
 

@@ -33,6 +33,24 @@ TEST(Fold, EveryByteEveryPlace) {
         ASSERT_EQ(inplace, want);
         slashcopy(s.data(), n, slashed.data());
         ASSERT_EQ(slashed, wantslash) << n << " " << at << " " << b;
+        std::string copied(n, '\0');
+        lowercopy(s.data(), n, copied.data());
+        ASSERT_EQ(copied, want) << n << " " << at << " " << b;
+        size_t cut = s.find_last_of("\\/");
+        ASSERT_EQ(dirsplit(s.data(), n), cut == std::string::npos ? 0 : cut + 1)
+            << n << " " << at << " " << b;
+      }
+}
+
+// The last separator wherever it lies in a word, and with another before it.
+TEST(Fold, DirectoryPartEndsAtTheLastSeparator) {
+  for (size_t n = 0; n <= 24; n++)
+    for (size_t first = 0; first < n; first++)
+      for (size_t last = first; last < n; last++) {
+        std::string s(n, 'x');
+        s[first] = '/';
+        s[last] = '\\';
+        ASSERT_EQ(dirsplit(s.data(), n), last + 1) << s;
       }
 }
 
