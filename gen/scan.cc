@@ -327,40 +327,48 @@ int32_t besidelookup(uint32_t n) {
   return lookup(base, ni.text);
 }
 
-int32_t besidesource(uint32_t n) {
-  nameinfo& ni = looks.names[n];
-  if (ni.lastdir != curdir) {
-    int32_t found;
-    if (revisits) {
-      uint64_t key = uint64_t(curdir) << 32 | n;
-      auto [at, fresh] = looks.besidebydir.add(key, 0);
-      // A lookup adds nothing to the table, so the slot stays where it is.
-      found = fresh ? besidelookup(n) : int32_t(*at);
-      *at = uint32_t(found);
-    } else {
-      found = besidelookup(n);
-    }
-    looks.names[n].lastdir = curdir;
-    looks.names[n].lastbeside = found;
+// The lookups of a name beside a source directory and in the -i
+// directories are made once and then asked for from every line that holds
+// the name: the answers known cost no call.
+[[gnu::noinline]] int32_t newbeside(uint32_t n) {
+  int32_t found;
+  if (revisits) {
+    uint64_t key = uint64_t(curdir) << 32 | n;
+    auto [at, fresh] = looks.besidebydir.add(key, 0);
+    // A lookup adds nothing to the table, so the slot stays where it is.
+    found = fresh ? besidelookup(n) : int32_t(*at);
+    *at = uint32_t(found);
+  } else {
+    found = besidelookup(n);
   }
-  return looks.names[n].lastbeside;
+  looks.names[n].lastdir = curdir;
+  looks.names[n].lastbeside = found;
+  return found;
+}
+
+int32_t besidesource(uint32_t n) {
+  const nameinfo& ni = looks.names[n];
+  return ni.lastdir == curdir ? ni.lastbeside : newbeside(n);
+}
+
+[[gnu::noinline]] int32_t newinc(uint32_t n) {
+  if (!looks.incbasesknown) {
+    looks.incbasesknown = true;
+    for (strnode* d = incpath.head; d; d = d->next)
+      looks.incbases.push_back(makepath(std::string(d->text), ""));
+  }
+  nameinfo& ni = looks.names[n];
+  ni.incknown = true;
+  int32_t f = -1;
+  for (size_t i = 0; i < looks.incbases.size() && f < 0; i++)
+    f = lookup(looks.incbases[i], ni.text);
+  ni.inc = f;
+  return f;
 }
 
 int32_t inincpath(uint32_t n) {
-  nameinfo& ni = looks.names[n];
-  if (!ni.incknown) {
-    if (!looks.incbasesknown) {
-      looks.incbasesknown = true;
-      for (strnode* d = incpath.head; d; d = d->next)
-        looks.incbases.push_back(makepath(std::string(d->text), ""));
-    }
-    ni.incknown = true;
-    int32_t f = -1;
-    for (size_t i = 0; i < looks.incbases.size() && f < 0; i++)
-      f = lookup(looks.incbases[i], ni.text);
-    ni.inc = f;
-  }
-  return ni.inc;
+  const nameinfo& ni = looks.names[n];
+  return ni.incknown ? ni.inc : newinc(n);
 }
 
 // Quoted names are looked up beside the source named on the command line,
