@@ -86,6 +86,8 @@ bool hostabs(std::string_view path, std::string& out) {
 }
 
 bool hasparent(std::string_view path) {
+  if (path.find("..") == std::string_view::npos)
+    return false;
   if (hasdrive(path))
     path.remove_prefix(2);
   size_t i = 0;
