@@ -287,7 +287,8 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 }
 
 size_t dirlist::group(std::string_view name) const {
-  lowered.resize(name.size());
+  if (lowered.size() < name.size())
+    lowered.resize(name.size());
   size_t hash = lowerhash(name.data(), name.size(), lowered.data());
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     size_t i = slots[s];
