@@ -107,4 +107,34 @@ TEST_F(Listing, SearchGivesEveryFileOfTheName) {
   EXPECT_TRUE(names.empty());
 }
 
+// A directory asked about and found missing takes no node of its own: a
+// path under it mapped later must still come out with the host's spelling
+// of every directory that exists, and the spellings of one directory, a
+// drive in front included, must lead to one.
+TEST(Mapping, MissingDirectoriesAskedAboutThenMapped) {
+  tree t;
+  hostreset();
+  t.write("Src/Inc/a.h", "");
+  const std::string root = t.real() + "/";
+  for (int again = 0; again < 2; again++) {
+    EXPECT_TRUE(hostdirmissing(root + "src\\gone\\", "who"));
+    EXPECT_TRUE(hostdirmissing(root + "src\\inc\\none\\", "who"));
+    EXPECT_FALSE(hostdirmissing(root + "SRC/inc\\", "who"));
+  }
+  std::string host;
+  EXPECT_FALSE(hostfind(root + "src\\gone\\a.h", &host));
+  EXPECT_EQ(hostpath(root + "src\\gone\\x.c"), root + "Src/gone/x.c");
+  EXPECT_EQ(hostpath(root + "src\\inc\\none\\b.h"), root + "Src/Inc/none/b.h");
+  EXPECT_TRUE(hostdirmissing(root + "src/gone/", "who"));
+  for (const std::string& p : {root + "src\\INC\\A.H", root + "Src/Inc/a.h", "c:" + root + "src/inc\\a.h"}) {
+    bool listedfile = false;
+    host.clear();
+    EXPECT_TRUE(hostfind(p, &host, &listedfile)) << p;
+    EXPECT_EQ(host, root + "Src/Inc/a.h") << p;
+    EXPECT_TRUE(listedfile) << p;
+    EXPECT_EQ(hostpath(p), root + "Src/Inc/a.h") << p;
+  }
+  hostreset();
+}
+
 }  // namespace
