@@ -75,6 +75,17 @@ void readoptions(std::vector<const char*>& args) {
   }
 }
 
+// srcdir keeps its storage from one source to the next.
+void setsrcdir(std::string_view source) {
+  std::optional<std::string_view> dir = dirview(source);
+  if (!dir)
+    srcdir.reset();
+  else if (srcdir)
+    srcdir->assign(*dir);
+  else
+    srcdir.emplace(*dir);
+}
+
 }  // namespace
 
 void run(int argc, char** argv) {
@@ -88,7 +99,7 @@ void run(int argc, char** argv) {
     fatal("%s", usage);
   wildargs(args);
   for (const char* source : args) {
-    srcdir = dirpart(source);
+    setsrcdir(source);
     scanfile(source);
     putrule(source);
     deps.clear();

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "gen/include.h"
 #include "gen/settings.h"
+#include "host/fold.h"
 #include "host/host.h"
 #include "host/idmap.h"
 #include "host/strindex.h"
@@ -131,16 +131,23 @@ struct walktable {
 
 // The lookups remembered for the run: include names, source directories,
 // each name's lookup beside each directory, and the classes of paths that
-// name one file, with the source that listed each class last.
+// name one file, with the source that listed each class last. A base is
+// what makepath puts before a name in a directory, lower-cased already.
 struct lookups {
   std::vector<nameinfo> names;
   strindex namebytext;
   std::vector<namedir> namedirs;  // index 0 stands for no directory part
   strindex namedirbytext;
   std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
+  std::vector<std::string> dirbases;
   strmap<uint32_t> dirbytext;
+  std::vector<std::string> incbases;  // of the -i directories, in order
+  bool incbasesknown = false;
+  std::string path;  // the path being looked up
+  std::string form;  // the absolute form being classed
   idmap besidebydir;
-  std::unordered_map<std::string, formgroup> byform;
+  strindex formbytext;
+  std::vector<formgroup> forms;  // by formbytext index
   std::vector<uint32_t> listedin;
 };
 
@@ -216,18 +223,24 @@ int32_t classof(uint32_t p, formgroup& g) {
   return c;
 }
 
-// Only a file found through an include line is ever compared, so a source
-// that no header includes never needs its absolute form.
-int32_t sameof(uint32_t p) {
-  if (paths.all[p].same == unknown) {
-    paths.all[p].same = -1;
-    std::string form;
-    if (hostabs(paths.all[p].text, form)) {
-      int32_t c = classof(p, looks.byform[std::move(form)]);
-      paths.all[p].same = c;
-    }
+int32_t newsame(uint32_t p) {
+  paths.all[p].same = -1;
+  if (hostabs(paths.all[p].text, looks.form)) {
+    auto [g, fresh] = looks.formbytext.add(looks.form);
+    if (fresh)
+      looks.forms.emplace_back();
+    int32_t c = classof(p, looks.forms[g]);
+    paths.all[p].same = c;
   }
   return paths.all[p].same;
+}
+
+// Only a file found through an include line is ever compared, so a source
+// that no header includes never needs its absolute form. Most calls find
+// the class known, and take no call for it.
+int32_t sameof(uint32_t p) {
+  int32_t same = paths.all[p].same;
+  return same != unknown ? same : newsame(p);
 }
 
 uint32_t namedirof(std::string_view name) {
@@ -254,23 +267,36 @@ uint32_t nameof(std::string_view text) {
 
 uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   fresh = false;
-  if (looks.dirs.empty())
+  if (looks.dirs.empty()) {
     looks.dirs.emplace_back();
+    looks.dirbases.push_back(makepath(std::nullopt, ""));
+  }
   if (!dir)
     return 0;
+  // Sources come grouped by directory: most are in the one before's.
+  if (looks.dirs[curdir] == dir)
+    return curdir;
   auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
   fresh = at.second;
-  if (fresh)
+  if (fresh) {
     looks.dirs.push_back(*dir);
+    looks.dirbases.push_back(makepath(dir, ""));
+  }
   return at.first->second;
 }
 
-const std::optional<std::string>& dirtext(uint32_t dir) {
-  return looks.dirs[dir];
+// The path makepath builds for a name in the directory of a base: built
+// for every lookup, kept only for what is found.
+std::string_view joinpath(const std::string& base, std::string_view name) {
+  std::string& p = looks.path;
+  p.resize(base.size() + name.size());
+  base.copy(p.data(), base.size());
+  lowercopy(name.data(), name.size(), p.data() + base.size());
+  return p;
 }
 
-int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
-  std::string p = makepath(dir, name);
+int32_t lookup(const std::string& base, std::string_view name) {
+  std::string_view p = joinpath(base, name);
   std::string host;
   bool listedfile;
   if (!hostfind(p, &host, &listedfile))
@@ -286,48 +312,63 @@ int32_t lookup(const std::optional<std::string>& dir, std::string_view name) {
 }
 
 int32_t besidelookup(uint32_t n) {
-  if (uint32_t d = looks.names[n].dir; d != 0) {
-    namedir& nd = looks.namedirs[d];
+  const nameinfo& ni = looks.names[n];
+  const std::string& base = looks.dirbases[curdir];
+  if (ni.dir != 0) {
+    namedir& nd = looks.namedirs[ni.dir];
     if (nd.lastdir != curdir) {
-      std::string p = makepath(dirtext(curdir), looks.names[n].text);
+      std::string_view p = joinpath(base, ni.text);
       nd.lastdir = curdir;
-      nd.missing = hostdirmissing(
-          std::string_view(p).substr(0, p.size() - (looks.names[n].text.size() - nd.text.size())), p);
+      nd.missing = hostdirmissing(p.substr(0, base.size() + nd.text.size()), p);
     }
     if (nd.missing)
       return -1;
   }
-  return lookup(dirtext(curdir), looks.names[n].text);
+  return lookup(base, ni.text);
+}
+
+// The lookups of a name beside a source directory and in the -i
+// directories are made once and then asked for from every line that holds
+// the name: the answers known cost no call.
+[[gnu::noinline]] int32_t newbeside(uint32_t n) {
+  int32_t found;
+  if (revisits) {
+    uint64_t key = uint64_t(curdir) << 32 | n;
+    auto [at, fresh] = looks.besidebydir.add(key, 0);
+    // A lookup adds nothing to the table, so the slot stays where it is.
+    found = fresh ? besidelookup(n) : int32_t(*at);
+    *at = uint32_t(found);
+  } else {
+    found = besidelookup(n);
+  }
+  looks.names[n].lastdir = curdir;
+  looks.names[n].lastbeside = found;
+  return found;
 }
 
 int32_t besidesource(uint32_t n) {
-  nameinfo& ni = looks.names[n];
-  if (ni.lastdir != curdir) {
-    int32_t found;
-    if (revisits) {
-      uint64_t key = uint64_t(curdir) << 32 | n;
-      auto [at, fresh] = looks.besidebydir.add(key, 0);
-      // A lookup adds nothing to the table, so the slot stays where it is.
-      found = fresh ? besidelookup(n) : int32_t(*at);
-      *at = uint32_t(found);
-    } else {
-      found = besidelookup(n);
-    }
-    looks.names[n].lastdir = curdir;
-    looks.names[n].lastbeside = found;
+  const nameinfo& ni = looks.names[n];
+  return ni.lastdir == curdir ? ni.lastbeside : newbeside(n);
+}
+
+[[gnu::noinline]] int32_t newinc(uint32_t n) {
+  if (!looks.incbasesknown) {
+    looks.incbasesknown = true;
+    for (strnode* d = incpath.head; d; d = d->next)
+      looks.incbases.push_back(makepath(std::string(d->text), ""));
   }
-  return looks.names[n].lastbeside;
+  nameinfo& ni = looks.names[n];
+  ni.incknown = true;
+  int32_t f = -1;
+  for (size_t i = 0; i < looks.incbases.size() && f < 0; i++)
+    f = lookup(looks.incbases[i], ni.text);
+  ni.inc = f;
+  return f;
 }
 
 int32_t inincpath(uint32_t n) {
-  if (!looks.names[n].incknown) {
-    looks.names[n].incknown = true;
-    int32_t f = -1;
-    for (strnode* d = incpath.head; d && f < 0; d = d->next)
-      f = lookup(std::string(d->text), looks.names[n].text);
-    looks.names[n].inc = f;
-  }
-  return looks.names[n].inc;
+  const nameinfo& ni = looks.names[n];
+  return ni.incknown ? ni.inc : newinc(n);
 }
 
 // Quoted names are looked up beside the source named on the command line,

@@ -8,29 +8,6 @@
 
 namespace {
 
-// The current directory is asked for once; a run started in a directory
-// that has since gone has none, and relative paths then have no form.
-const std::string* currentdir() {
-  static bool asked;
-  static bool known;
-  static std::string cwd;
-  if (!asked) {
-    asked = true;
-    std::vector<char> buf(4096);
-    for (;;) {
-      if (getcwd(buf.data(), buf.size())) {
-        cwd = buf.data();
-        known = true;
-        break;
-      }
-      if (errno != ERANGE)
-        break;
-      buf.resize(buf.size() * 2);
-    }
-  }
-  return known ? &cwd : nullptr;
-}
-
 // Appends the components of s to out (which holds "X:" and maybe more
 // components), each after a '\'. Fails for a ".." above the root.
 bool addcomponents(std::string_view s, size_t root, std::string& out) {
@@ -57,6 +34,30 @@ bool addcomponents(std::string_view s, size_t root, std::string& out) {
   return true;
 }
 
+// The current directory is asked for once, and its form made then: every
+// relative path starts with it. A run started in a directory that has
+// since gone has none, and relative paths then have no form.
+const std::string* currentform() {
+  static bool asked;
+  static bool known;
+  static std::string form;
+  if (!asked) {
+    asked = true;
+    std::vector<char> buf(4096);
+    for (;;) {
+      if (getcwd(buf.data(), buf.size())) {
+        form = "C:";
+        known = addcomponents(buf.data(), 2, form);
+        break;
+      }
+      if (errno != ERANGE)
+        break;
+      buf.resize(buf.size() * 2);
+    }
+  }
+  return known ? &form : nullptr;
+}
+
 }  // namespace
 
 // Every separator comes out as '\': the form is only ever compared with
@@ -72,12 +73,10 @@ bool hostabs(std::string_view path, std::string& out) {
     out.push_back(drive);
     out.push_back(':');
   } else {
-    const std::string* cwd = currentdir();
+    const std::string* cwd = currentform();
     if (!cwd)
       return false;
-    out = "C:";
-    if (!addcomponents(*cwd, 2, out))
-      return false;
+    out.assign(*cwd);
   }
   if (!addcomponents(path, 2, out))
     return false;
@@ -87,6 +86,8 @@ bool hostabs(std::string_view path, std::string& out) {
 }
 
 bool hasparent(std::string_view path) {
+  if (path.find("..") == std::string_view::npos)
+    return false;
   if (hasdrive(path))
     path.remove_prefix(2);
   size_t i = 0;

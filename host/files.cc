@@ -157,7 +157,7 @@ void dostext(std::string& text) {
 // kind are asked about, so that a dangling link does not.
 bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
   mapped m;
-  if (!mappath(path, m) || m.missing)
+  if (!probepath(path, path, m) || m.missing)
     return false;
   if (listedfile)
     *listedfile = islistedfile(m);
@@ -177,7 +177,7 @@ bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
 
 bool hostdirmissing(std::string_view dir, std::string_view who) {
   mapped m;
-  return !mappath(dir, who, m) || m.missing;
+  return !probepath(dir, who, m) || m.missing;
 }
 
 bool hostexists(const char* path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 
 #include "host/chars.h"
@@ -16,22 +17,32 @@ namespace {
 constexpr size_t none = size_t(-1);
 
 // Every directory mapped, under the current one or the root, and the
-// nodes by the directory texts asked about; for the run.
+// nodes by the host directory texts asked about and by the directory parts
+// of the zarn paths mapped; for the run. gone stands for every directory
+// known missing that was only asked about: it takes no node of its own.
 struct mapstate {
   dirnode current;
   dirnode root;
+  dirnode gone;
   strindex bytext;
   std::vector<dirnode*> bytextnode;
+  strindex byzarn;
+  std::vector<dirnode*> byzarnnode;
+  uint32_t lastzarn = strindex::none;
 
   mapstate() {
     current.hostdirknown = true;
     root.name = "/";
     root.hostdir = "/";
     root.hostdirknown = true;
+    gone.missing = true;
+    gone.listed = true;
+    gone.hostdirknown = true;
   }
 };
 
 mapstate maps;
+std::string lowered;  // the name dirlist::group looks for
 
 // The host path of a node: the nearest known one above it, then the
 // components below that, each with its '/'.
@@ -93,7 +104,7 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   mapped m{dir, comp, dir->missing, nullptr};
   if (dir->missing || comp.empty() || comp == "." || comp == "..")
     return m;
-  dirlist* d = listdir(dir, who);
+  dirlist* d = dir->listed ? dir->list.get() : listdir(dir, who);
   m.missing = dir->missing;
   if (!d)
     return m;
@@ -112,11 +123,13 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   return m;
 }
 
-dirnode* child(dirnode* dir, std::string_view comp, std::string_view who) {
-  auto it = dir->children.find(comp);
-  if (it != dir->children.end())
-    return it->second.get();
-  mapped m = mapcomponent(dir, comp, who);
+void tohost(std::string_view path, std::string& out) {
+  path.remove_prefix(hasdrive(path) ? 2 : 0);
+  out.resize(path.size());
+  slashcopy(path.data(), path.size(), out.data());
+}
+
+dirnode* addchild(dirnode* dir, std::string_view comp, const mapped& m) {
   auto n = std::make_unique<dirnode>();
   n->parent = dir;
   n->name = m.name;
@@ -124,10 +137,86 @@ dirnode* child(dirnode* dir, std::string_view comp, std::string_view who) {
   return dir->children.emplace(std::string(comp), std::move(n)).first->second.get();
 }
 
-void tohost(std::string_view path, std::string& out) {
-  path.remove_prefix(hasdrive(path) ? 2 : 0);
-  out.resize(path.size());
-  slashcopy(path.data(), path.size(), out.data());
+// The node of a host directory text. Unless make asks for every node, a
+// component known missing ends the walk at maps.gone.
+dirnode* walk(std::string_view dir, std::string_view who, bool make) {
+  dirnode* n = &maps.current;
+  size_t i = 0;
+  if (!dir.empty() && dir[0] == '/') {
+    n = &maps.root;
+    i = 1;
+  }
+  // "." and empty components change nothing on the host, once their
+  // directory is a directory, so they take no node of their own.
+  while (i < dir.size()) {
+    size_t j = std::min(dir.find('/', i), dir.size());
+    std::string_view comp = dir.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".")
+      continue;
+    auto it = n->children.find(comp);
+    if (it != n->children.end()) {
+      n = it->second.get();
+      continue;
+    }
+    mapped m = mapcomponent(n, comp, who);
+    if (m.missing && !make)
+      return &maps.gone;
+    n = addchild(n, comp, m);
+  }
+  if (!n->hostdirknown) {
+    n->hostdir = nodepath(n);
+    n->hostdirknown = true;
+  }
+  return n;
+}
+
+dirnode* hostnode(std::string_view dir, std::string_view who, bool make) {
+  if (uint32_t i = maps.bytext.find(dir); i != strindex::none)
+    return maps.bytextnode[i];
+  dirnode* n = walk(dir, who, make);
+  if (n != &maps.gone) {
+    maps.bytext.add(dir);
+    maps.bytextnode.push_back(n);
+  }
+  return n;
+}
+
+// The node of the directory part of a zarn path, as written: the paths
+// looked up and read name a few directories many times over, mostly one
+// after another.
+dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
+  uint32_t i = maps.lastzarn;
+  if (i == strindex::none || maps.byzarn.text(i) != dir)
+    i = maps.byzarn.find(dir);
+  if (i != strindex::none && (maps.byzarnnode[i] != &maps.gone || !make)) {
+    maps.lastzarn = i;
+    return maps.byzarnnode[i];
+  }
+  static std::string host;
+  tohost(dir, host);
+  dirnode* n = hostnode(host, who, make);
+  if (i == strindex::none) {
+    i = maps.byzarn.add(dir).first;
+    maps.byzarnnode.push_back(n);
+  }
+  maps.byzarnnode[i] = n;
+  maps.lastzarn = i;
+  return n;
+}
+
+bool mapzarn(std::string_view path, std::string_view who, mapped& m, bool make) {
+  size_t drive = hasdrive(path) ? 2 : 0;
+  // The host refuses a path this long whatever it names (a mapped path is
+  // as long as its text), and mapping its every directory could take time
+  // and memory without end.
+  if (path.size() - drive >= PATH_MAX)
+    return false;
+  size_t dirlen = dirsplit(path.data(), path.size());
+  dirnode* dir = dirlen == 0 ? &maps.current : zarndir(path.substr(0, dirlen), who, make);
+  std::string_view name = path.substr(std::max(dirlen, drive));
+  m = name.empty() ? mapped{dir, name, dir->missing, nullptr} : mapcomponent(dir, name, who);
+  return true;
 }
 
 }  // namespace
@@ -198,15 +287,17 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 }
 
 size_t dirlist::group(std::string_view name) const {
-  static std::string lowered;
-  lowered.resize(name.size());
+  if (lowered.size() < name.size())
+    lowered.resize(name.size());
   size_t hash = lowerhash(name.data(), name.size(), lowered.data());
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
-    if (slots[s] == 0)
+    size_t i = slots[s];
+    if (i == 0)
       return none;
-    const direntry& e = entries[slots[s] - 1];
-    if (e.hash == hash && lower(e) == lowered)
-      return slots[s] - 1;
+    const direntry& e = entries[i - 1];
+    if (e.hash == hash && e.len == name.size() &&
+        memcmp(text.data() + e.at + e.len, lowered.data(), e.len) == 0)
+      return i - 1;
   }
 }
 
@@ -221,30 +312,7 @@ void hosttext(std::string_view path, std::string& out) {
 }
 
 dirnode* mapdir(std::string_view dir, std::string_view who) {
-  if (uint32_t i = maps.bytext.find(dir); i != strindex::none)
-    return maps.bytextnode[i];
-  dirnode* n = &maps.current;
-  size_t i = 0;
-  if (!dir.empty() && dir[0] == '/') {
-    n = &maps.root;
-    i = 1;
-  }
-  // "." and empty components change nothing on the host, once their
-  // directory is a directory, so they take no node of their own.
-  while (i < dir.size()) {
-    size_t j = std::min(dir.find('/', i), dir.size());
-    std::string_view comp = dir.substr(i, j - i);
-    if (!comp.empty() && comp != ".")
-      n = child(n, comp, who);
-    i = j + 1;
-  }
-  if (!n->hostdirknown) {
-    n->hostdir = nodepath(n);
-    n->hostdirknown = true;
-  }
-  maps.bytext.add(dir);
-  maps.bytextnode.push_back(n);
-  return n;
+  return hostnode(dir, who, true);
 }
 
 bool mappath(std::string_view path, mapped& m) {
@@ -252,19 +320,11 @@ bool mappath(std::string_view path, mapped& m) {
 }
 
 bool mappath(std::string_view path, std::string_view who, mapped& m) {
-  static std::string p;
-  tohost(path, p);
-  // The host refuses a path this long whatever it names (a mapped path is
-  // as long as its text), and mapping its every directory could take time
-  // and memory without end.
-  if (p.size() >= PATH_MAX)
-    return false;
-  size_t cut = p.rfind('/');
-  size_t dirlen = cut == std::string::npos ? 0 : cut + 1;
-  dirnode* dir = mapdir(std::string_view(p).substr(0, dirlen), who);
-  std::string_view name = std::string_view(p).substr(dirlen);
-  m = name.empty() ? mapped{dir, name, dir->missing, nullptr} : mapcomponent(dir, name, who);
-  return true;
+  return mapzarn(path, who, m, true);
+}
+
+bool probepath(std::string_view path, std::string_view who, mapped& m) {
+  return mapzarn(path, who, m, false);
 }
 
 void mapreset() {

@@ -59,7 +59,7 @@ struct dirnode {
 };
 
 // A zarn path mapped: its directory and the host's name of its last
-// component. name stays valid until the next call.
+// component. name lies in the listing, or else in the path mapped.
 struct mapped {
   dirnode* dir;
   std::string_view name;
@@ -86,6 +86,10 @@ bool hoststat(const char* host, std::string_view who, struct stat& st);
 // listing fails, the path itself by default.
 bool mappath(std::string_view path, mapped& m);
 bool mappath(std::string_view path, std::string_view who, mapped& m);
+// mappath for a path whose directory's node is needed only if the path
+// exists: under a directory known missing, m.dir is one node that stands
+// for them all, and no node is made for the directory.
+bool probepath(std::string_view path, std::string_view who, mapped& m);
 // A zarn path as the host writes it: drive gone, '\' turned into '/'.
 std::string hosttext(std::string_view path);
 void hosttext(std::string_view path, std::string& out);

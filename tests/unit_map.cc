@@ -33,6 +33,24 @@ TEST(Fold, EveryByteEveryPlace) {
         ASSERT_EQ(inplace, want);
         slashcopy(s.data(), n, slashed.data());
         ASSERT_EQ(slashed, wantslash) << n << " " << at << " " << b;
+        std::string copied(n, '\0');
+        lowercopy(s.data(), n, copied.data());
+        ASSERT_EQ(copied, want) << n << " " << at << " " << b;
+        size_t cut = s.find_last_of("\\/");
+        ASSERT_EQ(dirsplit(s.data(), n), cut == std::string::npos ? 0 : cut + 1)
+            << n << " " << at << " " << b;
+      }
+}
+
+// The last separator wherever it lies in a word, and with another before it.
+TEST(Fold, DirectoryPartEndsAtTheLastSeparator) {
+  for (size_t n = 0; n <= 24; n++)
+    for (size_t first = 0; first < n; first++)
+      for (size_t last = first; last < n; last++) {
+        std::string s(n, 'x');
+        s[first] = '/';
+        s[last] = '\\';
+        ASSERT_EQ(dirsplit(s.data(), n), last + 1) << s;
       }
 }
 
@@ -87,6 +105,36 @@ TEST_F(Listing, SearchGivesEveryFileOfTheName) {
   EXPECT_EQ(names.size(), 11u);
   hostsearch(t.real() + "/d/nothing.h", names);
   EXPECT_TRUE(names.empty());
+}
+
+// A directory asked about and found missing takes no node of its own: a
+// path under it mapped later must still come out with the host's spelling
+// of every directory that exists, and the spellings of one directory, a
+// drive in front included, must lead to one.
+TEST(Mapping, MissingDirectoriesAskedAboutThenMapped) {
+  tree t;
+  hostreset();
+  t.write("Src/Inc/a.h", "");
+  const std::string root = t.real() + "/";
+  for (int again = 0; again < 2; again++) {
+    EXPECT_TRUE(hostdirmissing(root + "src\\gone\\", "who"));
+    EXPECT_TRUE(hostdirmissing(root + "src\\inc\\none\\", "who"));
+    EXPECT_FALSE(hostdirmissing(root + "SRC/inc\\", "who"));
+  }
+  std::string host;
+  EXPECT_FALSE(hostfind(root + "src\\gone\\a.h", &host));
+  EXPECT_EQ(hostpath(root + "src\\gone\\x.c"), root + "Src/gone/x.c");
+  EXPECT_EQ(hostpath(root + "src\\inc\\none\\b.h"), root + "Src/Inc/none/b.h");
+  EXPECT_TRUE(hostdirmissing(root + "src/gone/", "who"));
+  for (const std::string& p : {root + "src\\INC\\A.H", root + "Src/Inc/a.h", "c:" + root + "src/inc\\a.h"}) {
+    bool listedfile = false;
+    host.clear();
+    EXPECT_TRUE(hostfind(p, &host, &listedfile)) << p;
+    EXPECT_EQ(host, root + "Src/Inc/a.h") << p;
+    EXPECT_TRUE(listedfile) << p;
+    EXPECT_EQ(hostpath(p), root + "Src/Inc/a.h") << p;
+  }
+  hostreset();
 }
 
 }  // namespace
