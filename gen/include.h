@@ -46,8 +46,11 @@ inline bool mayinclude(const char* hash, const char* end) {
   const char* p = hash + 1;
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f' || *p == '\n'))
     p++;
+  // The blanks skipped take every CR before the first byte.
+  if (p == end || *p != 'i')
+    return false;
   std::string_view next(p, std::min<size_t>(size_t(end - p), 7));
-  return next == "include" || next.find('\r') != std::string_view::npos;
+  return next == "include" || std::find(next.begin(), next.end(), '\r') != next.end();
 }
 
 // Calls f(name, quoted) for each include line of a file's bytes read as
