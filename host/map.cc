@@ -24,6 +24,7 @@ struct mapstate {
   dirnode current;
   dirnode root;
   dirnode gone;
+  std::vector<std::unique_ptr<dirnode>> nodes;  // every node but these three
   strindex bytext;
   std::vector<dirnode*> bytextnode;
   strindex byzarn;
@@ -67,7 +68,7 @@ void addentry(dirlist& d, std::string_view name, unsigned char type) {
   d.text.append(name).append(name);
   char* lower = d.text.data() + at + name.size();
   size_t hash = lowerhash(lower, name.size(), lower);
-  d.entries.push_back({at, name.size(), hash, none, type, -1});
+  d.entries.push_back({at, name.size(), hash, none, type, -1, nullptr});
 }
 
 void indexlist(dirlist& d) {
@@ -130,11 +131,16 @@ void tohost(std::string_view path, std::string& out) {
 }
 
 dirnode* addchild(dirnode* dir, std::string_view comp, const mapped& m) {
-  auto n = std::make_unique<dirnode>();
-  n->parent = dir;
-  n->name = m.name;
-  n->missing = m.missing;
-  return dir->children.emplace(std::string(comp), std::move(n)).first->second.get();
+  dirnode* n = m.entry ? m.entry->node : nullptr;
+  if (!n) {
+    n = maps.nodes.emplace_back(std::make_unique<dirnode>()).get();
+    n->parent = dir;
+    n->name = m.name;
+    n->missing = m.missing;
+    if (m.entry)
+      m.entry->node = n;
+  }
+  return dir->children.emplace(std::string(comp), n).first->second;
 }
 
 // The node of a host directory text. Unless make asks for every node, a
@@ -156,7 +162,7 @@ dirnode* walk(std::string_view dir, std::string_view who, bool make) {
       continue;
     auto it = n->children.find(comp);
     if (it != n->children.end()) {
-      n = it->second.get();
+      n = it->second;
       continue;
     }
     mapped m = mapcomponent(n, comp, who);

@@ -22,6 +22,9 @@ struct direntry {
   size_t samelower;    // next entry with the same lower-cased name, or none
   unsigned char type;  // d_type from the listing
   signed char normal;  // -1 not yet known, else 0 or 1
+  // The node of the directory it names, once mapped: every spelling of
+  // the entry leads to that one node, so the directory is listed once.
+  struct dirnode* node = nullptr;
 };
 
 // A directory's entries, with an index by lower-cased name. Of the names
@@ -51,7 +54,7 @@ struct dirnode {
   bool missing = false;  // known not to exist
   bool listed = false;
   std::unique_ptr<dirlist> list;
-  strmap<std::unique_ptr<dirnode>> children;  // by the component as written
+  strmap<dirnode*> children;  // by the component as written
   // The host path, empty for the current directory, else ending in '/';
   // kept only for the directories that paths are mapped under.
   std::string hostdir;
@@ -63,8 +66,8 @@ struct dirnode {
 struct mapped {
   dirnode* dir;
   std::string_view name;
-  bool missing;           // known not to exist
-  const direntry* entry;  // the listed entry, when the directory was listed
+  bool missing;     // known not to exist
+  direntry* entry;  // the listed entry, when the directory was listed
 };
 
 // The node of a directory text (drive gone, '/' separators, ending in '/'

@@ -344,4 +344,23 @@ TEST(Preload, ListedFileReplaced) {
   }
 }
 
+// The source's directory as typed and as the scanner builds it, lower case,
+// are two spellings of one directory: it is listed once, as the current
+// directory is.
+TEST(Preload, OneListingForEverySpelling) {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
+#endif
+  if (!faultlib)
+    GTEST_SKIP() << "faultlib is not built";
+  tree t;
+  t.write("Sub/A.C", inc("x.h") + inc("SUB/y.h"));
+  t.write("Sub/x.h", "");
+  t.write("Sub/Sub/y.h", "");
+  long calls;
+  EXPECT_EQ(faultrun(t, {"-s", "Sub\\A.C"}, {"FAULTLIB_CALL=opendir"}, calls),
+            (result{"sub\\a.obj: sub\\a.c sub\\x.h sub\\sub/y.h \n", "", 0}));
+  EXPECT_EQ(calls, 3) << "the current directory, Sub and Sub/Sub, each once";
+}
+
 }  // namespace
