@@ -29,9 +29,14 @@ struct found {
   std::string host;       // the host's path, once mapped
   bool mapped = false;
   bool listedfile = false;  // listed as a regular file when mapped
-  int32_t same = unknown;   // class of the files it names one file with, -1
-                            // when it can be compared with none
-  int32_t file = -1;        // index in files, once read
+};
+
+// What the walks ask of a path, kept apart from the texts so that on a
+// large tree these fit the caches.
+struct pathstate {
+  int32_t same = unknown;  // class of the files it names one file with, -1
+                           // when it can be compared with none
+  int32_t file = -1;       // index in files, once read
 };
 
 struct fileinfo {
@@ -98,6 +103,7 @@ struct formgroup {
 // Every path met, for the run.
 struct pathtable {
   std::vector<found> all;
+  std::vector<pathstate> state;  // by path, as all
   strindex bytext;
 };
 
@@ -169,8 +175,10 @@ bool revisits;
 
 uint32_t intern(std::string_view text) {
   auto [id, fresh] = paths.bytext.add(text);
-  if (fresh)
+  if (fresh) {
     paths.all.emplace_back().text = paths.bytext.text(id);
+    paths.state.emplace_back();
+  }
   return id;
 }
 
@@ -224,22 +232,22 @@ int32_t classof(uint32_t p, formgroup& g) {
 }
 
 int32_t newsame(uint32_t p) {
-  paths.all[p].same = -1;
+  paths.state[p].same = -1;
   if (hostabs(paths.all[p].text, looks.form)) {
     auto [g, fresh] = looks.formbytext.add(looks.form);
     if (fresh)
       looks.forms.emplace_back();
     int32_t c = classof(p, looks.forms[g]);
-    paths.all[p].same = c;
+    paths.state[p].same = c;
   }
-  return paths.all[p].same;
+  return paths.state[p].same;
 }
 
 // Only a file found through an include line is ever compared, so a source
 // that no header includes never needs its absolute form. Most calls find
 // the class known, and take no call for it.
 int32_t sameof(uint32_t p) {
-  int32_t same = paths.all[p].same;
+  int32_t same = paths.state[p].same;
   return same != unknown ? same : newsame(p);
 }
 
@@ -397,7 +405,7 @@ int32_t resolve(uint32_t line) {
 
 // Reads the file of a path, once per host file.
 uint32_t fileof(uint32_t p) {
-  if (paths.all[p].file < 0) {
+  if (paths.state[p].file < 0) {
     if (!paths.all[p].mapped) {
       paths.all[p].host = hostpath(paths.all[p].text, &paths.all[p].listedfile);
       paths.all[p].mapped = true;
@@ -414,9 +422,9 @@ uint32_t fileof(uint32_t p) {
       fi.count = uint32_t(files.lines.size() - fi.first);
       files.all.push_back(fi);
     }
-    paths.all[p].file = int32_t(file);
+    paths.state[p].file = int32_t(file);
   }
-  return uint32_t(paths.all[p].file);
+  return uint32_t(paths.state[p].file);
 }
 
 uint32_t load(uint32_t p) {
@@ -441,7 +449,7 @@ uint32_t load(uint32_t p) {
 // nesting bound from the file; it is used only where the deepest file it
 // reaches stays within the bound from where it is entered.
 uint32_t addstep(uint32_t path, uint32_t stamp) {
-  uint32_t c = uint32_t(paths.all[path].same);
+  uint32_t c = uint32_t(paths.state[path].same);
   walks.mark[c] = stamp;
   walks.seq.push_back(step{path, c, 1});
   return uint32_t(walks.seq.size() - 1);
@@ -524,7 +532,7 @@ uint32_t makewalk(uint32_t file, int rel) {
     if (key[k] == UINT64_MAX)
       continue;
     uint32_t g = uint32_t(key[k] >> 32);
-    if (walks.mark[size_t(paths.all[g].same)] == stamp)
+    if (walks.mark[size_t(paths.state[g].same)] == stamp)
       continue;
     const walk& c = walks.all[uint32_t(key[k])];
     uint32_t at = addstep(g, stamp);
