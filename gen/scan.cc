@@ -114,8 +114,6 @@ struct filetable {
   strindex byhost;
 };
 
-// The walks remembered, by file and source directory, for the run; mark
-// holds, by class, the walk last made that listed it.
 // One path a walk lists, with its class and the steps of its subtree,
 // itself included.
 struct step {
@@ -124,6 +122,8 @@ struct step {
   uint32_t size;
 };
 
+// The walks remembered, by file and source directory, for the run; mark
+// holds, by class, the walk last made that listed it.
 struct walktable {
   std::vector<walk> all;
   idmap byfile;
