@@ -24,11 +24,11 @@ namespace {
 constexpr int32_t unknown = -2;
 constexpr uint32_t nodir = UINT32_MAX;
 
+constexpr uint32_t nofile = UINT32_MAX;
+
 struct found {
-  std::string_view text;  // in pathtable::bytext
-  std::string host;       // the host's path, once mapped
-  bool mapped = false;
-  bool listedfile = false;  // listed as a regular file when mapped
+  std::string_view text;   // in pathtable::bytext
+  uint32_t file = nofile;  // its host file, once mapped
 };
 
 // What the walks ask of a path, kept apart from the texts so that on a
@@ -39,10 +39,14 @@ struct pathstate {
   int32_t file = -1;       // index in files, once read
 };
 
+// A host file, by its host path, once a path is mapped to it; it is read
+// when first asked for.
 struct fileinfo {
-  readstatus status;
-  uint32_t first;  // its include lines in files.lines
-  uint32_t count;
+  bool listedfile;  // listed as a regular file
+  bool loaded = false;
+  readstatus status = readstatus::ok;
+  uint32_t first = 0;  // its include lines in files.lines
+  uint32_t count = 0;
   uint32_t walkdir = nodir;  // the source directory of walk
   uint32_t walk = 0;
   uint32_t variants = 0;  // its remembered walks, chained by walk::next
@@ -303,19 +307,23 @@ std::string_view joinpath(const std::string& base, std::string_view name) {
   return p;
 }
 
+// The host file of a host path: paths that map to one host path share it.
+uint32_t mapfile(const std::string& host, bool listedfile) {
+  auto [file, fresh] = files.byhost.add(host);
+  if (fresh)
+    files.all.push_back(fileinfo{listedfile});
+  return file;
+}
+
 int32_t lookup(const std::string& base, std::string_view name) {
   std::string_view p = joinpath(base, name);
-  std::string host;
+  static std::string host;
   bool listedfile;
   if (!hostfind(p, &host, &listedfile))
     return -1;
   uint32_t id = intern(p);
-  found& f = paths.all[id];
-  if (!f.mapped) {
-    f.host = std::move(host);
-    f.mapped = true;
-    f.listedfile = listedfile;
-  }
+  if (paths.all[id].file == nofile)
+    paths.all[id].file = mapfile(host, listedfile);
   return int32_t(id);
 }
 
@@ -406,21 +414,26 @@ int32_t resolve(uint32_t line) {
 // Reads the file of a path, once per host file.
 uint32_t fileof(uint32_t p) {
   if (paths.state[p].file < 0) {
-    if (!paths.all[p].mapped) {
-      paths.all[p].host = hostpath(paths.all[p].text, &paths.all[p].listedfile);
-      paths.all[p].mapped = true;
+    if (paths.all[p].file == nofile) {
+      static std::string host;
+      bool listedfile;
+      hostpath(paths.all[p].text, host, &listedfile);
+      paths.all[p].file = mapfile(host, listedfile);
     }
-    auto [file, fresh] = files.byhost.add(paths.all[p].host);
-    if (fresh) {
+    uint32_t file = paths.all[p].file;
+    if (!files.all[file].loaded) {
       std::string_view text;
-      fileinfo fi{readhostfile(paths.all[p].host, paths.all[p].listedfile, text),
-                  uint32_t(files.lines.size()), 0};
-      if (fi.status == readstatus::ok)
+      readstatus status = readhostfile(files.byhost.cstr(file), files.all[file].listedfile, text);
+      uint32_t first = uint32_t(files.lines.size());
+      if (status == readstatus::ok)
         eachinclude(text, [](std::string_view name, bool quoted) {
           files.lines.push_back(includeline{nameof(name), quoted});
         });
-      fi.count = uint32_t(files.lines.size() - fi.first);
-      files.all.push_back(fi);
+      fileinfo& fi = files.all[file];
+      fi.loaded = true;
+      fi.status = status;
+      fi.first = first;
+      fi.count = uint32_t(files.lines.size() - first);
     }
     paths.state[p].file = int32_t(file);
   }

@@ -93,17 +93,22 @@ bool islistedfile(const mapped& m) {
 
 }  // namespace
 
-std::string hostpath(std::string_view path, bool* listedfile) {
+void hostpath(std::string_view path, std::string& out, bool* listedfile) {
   mapped m;
   if (listedfile)
     *listedfile = false;
-  if (!mappath(path, m))
-    return hosttext(path);
+  if (!mappath(path, m)) {
+    hosttext(path, out);
+    return;
+  }
   if (listedfile)
     *listedfile = islistedfile(m);
+  out.assign(m.dir->hostdir).append(m.name);
+}
+
+std::string hostpath(std::string_view path, bool* listedfile) {
   std::string p;
-  p.reserve(m.dir->hostdir.size() + m.name.size());
-  p.append(m.dir->hostdir).append(m.name);
+  hostpath(path, p, listedfile);
   return p;
 }
 
@@ -115,14 +120,14 @@ readstatus readplain(const char* path, std::string& out) {
 
 readstatus readtext(const char* path, std::string& out) {
   std::string_view text;
-  readstatus r = readhostfile(hostpath(path), false, text);
+  readstatus r = readhostfile(hostpath(path).c_str(), false, text);
   out.assign(text);
   dostext(out);
   return r;
 }
 
-readstatus readhostfile(const std::string& host, bool listedfile, std::string_view& out) {
-  readstatus r = readhost(host.c_str(), listedfile, lastread);
+readstatus readhostfile(const char* host, bool listedfile, std::string_view& out) {
+  readstatus r = readhost(host, listedfile, lastread);
   if (r != readstatus::ok)
     lastread.len = 0;
   out = std::string_view(lastread.data.get(), lastread.len);

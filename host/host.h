@@ -55,7 +55,7 @@ readstatus readtext(const char* path, std::string& out);
 // text mode would end them at the first Ctrl-Z and drop every CR, which the
 // include scanner does itself where it matters. listedfile: the
 // directory's listing showed a regular file there.
-readstatus readhostfile(const std::string& host, bool listedfile, std::string_view& out);
+readstatus readhostfile(const char* host, bool listedfile, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);
@@ -69,6 +69,7 @@ bool hostexists(const char* path);
 bool hostdirmissing(std::string_view dir, std::string_view who);
 bool hostfind(std::string_view path, std::string* host, bool* listedfile = nullptr);
 std::string hostpath(std::string_view path, bool* listedfile = nullptr);
+void hostpath(std::string_view path, std::string& out, bool* listedfile);
 // The host's identity of the file at a path, links followed.
 struct fileid {
   uint64_t dev;

@@ -51,6 +51,7 @@ class strindex {
   }
 
   std::string_view text(uint32_t i) const { return entries_[i].text; }
+  const char* cstr(uint32_t i) const { return entries_[i].text.data(); }
   size_t size() const { return entries_.size(); }
 
  private:
@@ -59,9 +60,11 @@ class strindex {
     size_t hash;
   };
 
+  // Each text is kept with a NUL after it, so that a text can be handed
+  // to the host as it is.
   std::string_view keep(std::string_view s) {
-    if (room_ < s.size()) {
-      size_t n = std::max<size_t>(s.size(), size_t(1) << 16);
+    if (room_ <= s.size()) {
+      size_t n = std::max<size_t>(s.size() + 1, size_t(1) << 16);
       chunks_.push_back(std::unique_ptr<char[]>(new char[n]));  // not zeroed: pages are touched as used
       next_ = chunks_.back().get();
       room_ = n;
@@ -69,8 +72,9 @@ class strindex {
     char* p = next_;
     if (!s.empty())
       memcpy(p, s.data(), s.size());
-    next_ += s.size();
-    room_ -= s.size();
+    p[s.size()] = '\0';
+    next_ += s.size() + 1;
+    room_ -= s.size() + 1;
     return std::string_view(p, s.size());
   }
 
