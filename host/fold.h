@@ -24,42 +24,19 @@ inline uint64_t foldmix(uint64_t h, uint64_t w) {
   return h ^ (h >> 29);
 }
 
-// Writes the n bytes at s lower-cased to out, which may be s, and returns
-// a hash of them. Past eight bytes the last word is the last eight bytes,
-// overlapping the word before: lowering twice changes nothing.
-inline size_t lowerhash(const char* s, size_t n, char* out) {
-  uint64_t h = foldmix(0, n);
+// Writes f of each eight bytes at s to out, which may be s. Past eight
+// bytes the last word is the last eight bytes, overlapping the word
+// before, so f must change nothing it is given twice; fewer than eight go
+// as one word, zero-filled.
+template <class F>
+inline void wordwise(const char* s, size_t n, char* out, F f) {
   if (n < 8) {
     uint64_t w = 0;
     for (size_t i = 0; i < n; i++)
       w |= uint64_t(uint8_t(s[i])) << (8 * i);
-    w = lowerword(w);
+    w = f(w);
     for (size_t i = 0; i < n; i++)
       out[i] = char(w >> (8 * i));
-    h = foldmix(h, w);
-  } else {
-    for (size_t i = 0;; i += 8) {
-      if (i + 8 > n)
-        i = n - 8;
-      uint64_t w;
-      memcpy(&w, s + i, 8);
-      w = lowerword(w);
-      memcpy(out + i, &w, 8);
-      h = foldmix(h, w);
-      if (i + 8 == n)
-        break;
-    }
-  }
-  h *= 0xff51afd7ed558ccd;
-  return size_t(h ^ (h >> 32));
-}
-
-// Copies the n bytes at s lower-cased to out. The last word overlaps the
-// one before, as in lowerhash.
-inline void lowercopy(const char* s, size_t n, char* out) {
-  if (n < 8) {
-    for (size_t i = 0; i < n; i++)
-      out[i] = s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] + ('a' - 'A')) : s[i];
     return;
   }
   for (size_t i = 0;; i += 8) {
@@ -67,29 +44,48 @@ inline void lowercopy(const char* s, size_t n, char* out) {
       i = n - 8;
     uint64_t w;
     memcpy(&w, s + i, 8);
-    w = lowerword(w);
+    w = f(w);
     memcpy(out + i, &w, 8);
     if (i + 8 == n)
       break;
   }
 }
 
-// The eight bytes of w with each '\' turned into '/'. A byte of t is zero
-// exactly where w holds '\'; that byte, and only that one, gets 0x80 in
-// zero, for no sum carries out of its byte.
-inline uint64_t slashword(uint64_t w) {
-  constexpr uint64_t ones = 0x0101010101010101;
-  uint64_t t = w ^ ('\\' * ones);
-  uint64_t zero = ~(((t & (0x7f * ones)) + 0x7f * ones) | t) & (0x80 * ones);
-  return w ^ (zero >> 7) * ('\\' ^ '/');
+// Writes the n bytes at s lower-cased to out, which may be s, and returns
+// a hash of them.
+inline size_t lowerhash(const char* s, size_t n, char* out) {
+  uint64_t h = foldmix(0, n);
+  wordwise(s, n, out, [&h](uint64_t w) {
+    w = lowerword(w);
+    h = foldmix(h, w);
+    return w;
+  });
+  h *= 0xff51afd7ed558ccd;
+  return size_t(h ^ (h >> 32));
 }
 
-// The bytes of w that are '\' or '/', each marked by its top bit: a byte
-// of t is zero exactly where w holds the character, as in slashword.
+// Copies the n bytes at s lower-cased to out.
+inline void lowercopy(const char* s, size_t n, char* out) {
+  wordwise(s, n, out, lowerword);
+}
+
+// The bytes of t that are zero, each marked by its top bit: no sum carries
+// out of its byte.
+inline uint64_t zerobytes(uint64_t t) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  return ~(((t & (0x7f * ones)) + 0x7f * ones) | t) & (0x80 * ones);
+}
+
+// The eight bytes of w with each '\' turned into '/'.
+inline uint64_t slashword(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  return w ^ (zerobytes(w ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
+}
+
+// The bytes of w that are '\' or '/', each marked by its top bit.
 inline uint64_t sepbytes(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101;
-  auto zero = [](uint64_t t) { return ~(((t & (0x7f * ones)) + 0x7f * ones) | t) & (0x80 * ones); };
-  return zero(w ^ ('\\' * ones)) | zero(w ^ ('/' * ones));
+  return zerobytes(w ^ ('\\' * ones)) | zerobytes(w ^ ('/' * ones));
 }
 
 // The length of the directory part of the n bytes at s: up to and with the
@@ -108,22 +104,7 @@ inline size_t dirsplit(const char* s, size_t n) {
   return i;
 }
 
-// Copies the n bytes at s to out with each '\' turned into '/'. The last
-// word overlaps the one before, as in lowerhash.
+// Copies the n bytes at s to out with each '\' turned into '/'.
 inline void slashcopy(const char* s, size_t n, char* out) {
-  if (n < 8) {
-    for (size_t i = 0; i < n; i++)
-      out[i] = s[i] == '\\' ? '/' : s[i];
-    return;
-  }
-  for (size_t i = 0;; i += 8) {
-    if (i + 8 > n)
-      i = n - 8;
-    uint64_t w;
-    memcpy(&w, s + i, 8);
-    w = slashword(w);
-    memcpy(out + i, &w, 8);
-    if (i + 8 == n)
-      break;
-  }
+  wordwise(s, n, out, slashword);
 }

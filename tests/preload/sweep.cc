@@ -201,15 +201,23 @@ result faultrun(const tree& t, const std::vector<std::string>& args, const std::
   return r;
 }
 
+// A skip in a fixture's SetUp keeps the test's body from running.
+void needfaultlib() {
+#ifdef ZARN_SANITIZED
+  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
+#endif
+  if (!faultlib)
+    GTEST_SKIP() << "faultlib is not built";
+}
+
 class Sweep : public testing::TestWithParam<sweepcase> {
  protected:
-  void SetUp() override {
-#ifdef ZARN_SANITIZED
-    GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
-#endif
-    if (!faultlib)
-      GTEST_SKIP() << "faultlib is not built";
-  }
+  void SetUp() override { needfaultlib(); }
+};
+
+class Preload : public testing::Test {
+ protected:
+  void SetUp() override { needfaultlib(); }
 };
 
 TEST_P(Sweep, EveryFailureEndsCleanly) {
@@ -282,12 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Preload, Sweep, testing::ValuesIn(sweepcases()),
 // Permission to list a directory refused: each name is used as written,
 // which finds no header whose case differs on disk, and a wildcard search
 // there matches nothing, so the pattern is taken as a source name.
-TEST(Preload, ListingRefused) {
-#ifdef ZARN_SANITIZED
-  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
-#endif
-  if (!faultlib)
-    GTEST_SKIP() << "faultlib is not built";
+TEST_F(Preload, ListingRefused) {
   tree t;
   writetree(t);
   t.write("low/x.c", inc("y.h"));
@@ -313,12 +316,7 @@ TEST(Preload, ListingRefused) {
 // in its place meanwhile is read only if it is a regular file still, and
 // anything else is a file that cannot be opened, as if it had been listed
 // so.
-TEST(Preload, ListedFileReplaced) {
-#ifdef ZARN_SANITIZED
-  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
-#endif
-  if (!faultlib)
-    GTEST_SKIP() << "faultlib is not built";
+TEST_F(Preload, ListedFileReplaced) {
   struct swapcase {
     const char* what;
     std::function<void(tree&)> make;  // makes "new.h"
@@ -347,12 +345,7 @@ TEST(Preload, ListedFileReplaced) {
 // The source's directory as typed and as the scanner builds it, lower case,
 // are two spellings of one directory: it is listed once, as the current
 // directory is.
-TEST(Preload, OneListingForEverySpelling) {
-#ifdef ZARN_SANITIZED
-  GTEST_SKIP() << "built with sanitizers: their run-time owns malloc";
-#endif
-  if (!faultlib)
-    GTEST_SKIP() << "faultlib is not built";
+TEST_F(Preload, OneListingForEverySpelling) {
   tree t;
   t.write("Sub/A.C", inc("x.h") + inc("SUB/y.h"));
   t.write("Sub/x.h", "");
