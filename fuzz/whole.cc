@@ -73,9 +73,10 @@ void handback(int) {
 }
 
 // Yes when a rule line, without its breaks, holds only words make reads
-// as written: no control byte, no '#', ';', '=' or '|', '$' only doubled,
-// ':' only after a leading drive letter or ending the target, and no '%'
-// in the target.
+// as written: no control byte, no '#', ';', '=' or '|', no wildcard or
+// parenthesis, '$' only doubled, ':' only after a leading drive letter or
+// ending the target, no '%' in the target, no word that begins with '~' or
+// "-l" or is one of make's own, and no target that ends in '&' or '\\'.
 bool plainrule(std::string_view line) {
   bool target = true;
   while (!line.empty()) {
@@ -86,14 +87,16 @@ bool plainrule(std::string_view line) {
       if (w.empty() || w.back() != ':')
         return false;
       w.remove_suffix(1);
-      if (w.find('%') != std::string_view::npos)
+      if (w.find('%') != std::string_view::npos || (!w.empty() && (w.back() == '&' || w.back() == '\\')))
         return false;
       target = false;
     }
+    if (w.substr(0, 1) == "~" || w.substr(0, 2) == "-l" || w == "define" || w == "undefine" || w == ".WAIT")
+      return false;
     size_t dollars = 0;
     for (size_t i = 0; i < w.size(); i++) {
       unsigned char c = static_cast<unsigned char>(w[i]);
-      if (c < 32 || c == 127 || strchr("#;=|", c))
+      if (c < 32 || c == 127 || strchr("#;=|*?[()", c))
         return false;
       if (c == ':' && (i != 1 || !isalpha(static_cast<unsigned char>(w[0]))))
         return false;

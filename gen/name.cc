@@ -15,7 +15,9 @@ constexpr std::array<unsigned char, 256> kinds = [] {
   for (int c = 1; c < 32; c++)
     k[c] = refused;
   k[127] = refused;
-  for (unsigned char c : std::string_view(" #;=|"))
+  // Syntax, then wildcards and archive members, which make expands or
+  // reads as something other than the file.
+  for (unsigned char c : std::string_view(" #;=|*?[()"))
     k[c] = refused;
   k[':'] = colon;
   k['%'] = percent;
@@ -43,10 +45,37 @@ bool misread(std::string_view name, bool pct) {
   return at != 1 || !isletter(name[0]) || name.find(':', 2) != std::string_view::npos;
 }
 
+bool startswith(std::string_view name, std::string_view head) {
+  return name.substr(0, head.size()) == head;
+}
+
+// Whole words that make reads as a directive or an order mark, not a file:
+// `define` and `undefine` first among the dependencies, `.WAIT` anywhere
+// (make 4.4).
+bool makeword(std::string_view name) {
+  return name == "define" || name == "undefine" || name == ".WAIT";
+}
+
+bool capitals(std::string_view s) {
+  for (char c : s)
+    if (!(c >= 'A' && c <= 'Z') && c != '_')
+      return false;
+  return true;
+}
+
+// The form of make's special targets: '.' and capitals or '_' only.
+bool specialtarget(std::string_view stem, std::string_view after) {
+  if (stem.empty())
+    return after.size() >= 2 && after[0] == '.' && capitals(after.substr(1));
+  return stem[0] == '.' && stem.size() + after.size() >= 2 && capitals(stem.substr(1)) && capitals(after);
+}
+
 }  // namespace
 
+// A leading '~' is a home directory to make, and a leading "-l" a library
+// it finds by its own search when no file of that name exists.
 bool safename(std::string_view name) {
-  return !misread(name, false);
+  return !misread(name, false) && !startswith(name, "~") && !startswith(name, "-l") && !makeword(name);
 }
 
 void refusename(std::string_view name) {
@@ -54,12 +83,31 @@ void refusename(std::string_view name) {
 }
 
 void checkname(std::string_view name) {
-  if (misread(name, false))
+  if (!safename(name))
     refusename(name);
 }
 
-void checkstem(std::string_view stem, bool textbefore, const char* source) {
-  if (misread(stem, true) || (textbefore && hasdrive(stem)))
+bool safetarget(std::string_view before, std::string_view stem, std::string_view after, bool unix) {
+  bool first = before.empty();
+  if (misread(stem, true) || (!first && hasdrive(stem)) || (first && startswith(stem, "~")))
+    return false;
+  // "x&:" is a grouped target, and "x\:" no rule at all.
+  if (after.empty() && !stem.empty() && (stem.back() == '&' || (stem.back() == '\\' && !unix)))
+    return false;
+  // The target is a word of the -a line: the same words are refused there
+  // as among the dependencies, where the stem makes them. Short texts
+  // are put together without an allocation.
+  size_t len = before.size() + stem.size() + after.size();
+  if (len <= 8 && makeword(std::string(before).append(stem).append(after)))
+    return false;
+  if (before.size() < 2 && startswith(std::string(before).append(stem.substr(0, 2)), "-l"))
+    return false;
+  return !(first && specialtarget(stem, after));
+}
+
+void checkstem(std::string_view before, std::string_view stem, std::string_view after, bool unix,
+               const char* source) {
+  if (!safetarget(before, stem, after, unix))
     refusename(source);
 }
 

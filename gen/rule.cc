@@ -295,7 +295,7 @@ void putrule(const char* source) {
   const cuttemplate& t = cut(tformat);
   std::string_view st = stem(source);
   if (t.stem)
-    checkstem(st, !t.before.empty(), source);
+    checkstem(t.before, st, t.after, unixsep, source);
   size_t stemlen = t.stem ? st.size() + dollars(st) : 0;
   // The target, ": ", a continuation and the newline.
   head h{t, st, stemlen, source, 0, t.before.size() + stemlen + t.after.size() + 6};

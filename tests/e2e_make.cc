@@ -25,14 +25,35 @@ bool gnumake() {
   return r.status == 0 && r.out.rfind("GNU Make", 0) == 0;
 }
 
-// What make would read as syntax in a name: the bytes that zarn refuses.
-// No name below has a ':' right after a leading drive letter.
+// What make would read as syntax, a wildcard or an archive member in a
+// name: the bytes that zarn refuses anywhere. No name below has a ':'
+// right after a leading drive letter.
 bool refusedin(const std::string& piece, bool stem) {
   for (unsigned char c : piece)
-    if (c < 32 || c == 127 || std::string_view(" #;=|:").find(char(c)) != std::string_view::npos ||
+    if (c < 32 || c == 127 || std::string_view(" #;=|:*?[()").find(char(c)) != std::string_view::npos ||
         (stem && c == '%'))
       return true;
   return false;
+}
+
+bool makeword(const std::string& w) {
+  return w == "define" || w == "undefine" || w == ".WAIT";
+}
+
+// A dependency or the source under -s, as zarn holds it: a home directory,
+// a library, or a directive to make.
+bool refuseddep(const std::string& name) {
+  return refusedin(name, false) || name.rfind('~', 0) == 0 || name.rfind("-l", 0) == 0 || makeword(name);
+}
+
+// A target that a stem starts and the template's text "after" ends.
+bool refusedtarget(const std::string& stem, const std::string& after, bool unix) {
+  std::string target = stem + after;
+  bool special = target.size() > 1 && target[0] == '.' &&
+                 target.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", 1) == std::string::npos;
+  bool ends = after.empty() && !stem.empty() && (stem.back() == '&' || (stem.back() == '\\' && !unix));
+  return refusedin(stem, true) || target.rfind('~', 0) == 0 || target.rfind("-l", 0) == 0 ||
+         makeword(target) || special || ends;
 }
 
 std::string lower(std::string s) {
@@ -89,9 +110,6 @@ struct placement {
   const char* name;
   std::vector<std::string> opts;  // before the options of the cases
   layout place;
-  // Pieces that make misreads there although zarn does not refuse them,
-  // and whether only with -u.
-  std::map<std::string, bool> misread;
 };
 
 std::string stemof(const std::string& path) {
@@ -105,16 +123,28 @@ std::string stemof(const std::string& path) {
   return path;
 }
 
+// The case for a rule whose target is refused or not, then its other words
+// as dependencies, in the order zarn checks them: the first refused is the
+// one named, and a refused target names its source.
+rulecase judged(const std::string& piece, std::vector<std::string> opts, const std::string& arg,
+                std::vector<std::string> words, bool badtarget, const std::string& source) {
+  if (badtarget)
+    return {piece, std::move(opts), arg, std::move(words), true, source};
+  for (size_t i = 1; i < words.size(); i++)
+    if (refuseddep(words[i]))
+      return {piece, std::move(opts), arg, words, true, words[i]};
+  return {piece, std::move(opts), arg, std::move(words), false, ""};
+}
+
 // A header in an -i directory whose name holds the piece, and headers whose
 // own names begin with it, in the current directory and under -i inc.
 void headers(tree& t, const std::string& piece, const std::string& id, std::vector<rulecase>& cases) {
   std::string dir = "a" + id + "/h" + piece + "h";
   t.write(dir + "/x" + id + ".h", "");
   t.write("s" + id + ".c", "#include \"x" + id + ".h\"\n");
-  bool bad = refusedin(piece, false);
   std::string dep = lower(dir) + "\\x" + id + ".h";
   cases.push_back(
-      {piece, {"-i", dir}, "s" + id + ".c", {"s" + id + ".obj:", "s" + id + ".c", dep}, bad, dep});
+      judged(piece, {"-i", dir}, "s" + id + ".c", {"s" + id + ".obj:", "s" + id + ".c", dep}, false, ""));
 
   // An include line holds anything but a newline, its closing quote, a CR
   // or a Ctrl-Z; '"' goes in brackets, which only -i inc serves.
@@ -131,7 +161,7 @@ void headers(tree& t, const std::string& piece, const std::string& id, std::vect
   words.push_back("inc\\" + lower(under));
   t.write("n" + id + ".c", (quote ? "" : "#include \"" + own + "\"\n") +
                                (quote ? "#include <" + under + ">\n" : "#include \"" + under + "\"\n"));
-  cases.push_back({piece, {}, "n" + id + ".c", words, bad, words[2]});
+  cases.push_back(judged(piece, {}, "n" + id + ".c", words, false, ""));
 }
 
 // A source whose extension holds the piece, found by a wildcard in a
@@ -140,19 +170,19 @@ void sources(tree& t, const std::string& piece, const std::string& id, std::vect
   std::string dir = "w" + id;
   t.write(dir + "/x.c" + piece, "");
   std::string src = dir + "\\" + lower("x.c" + piece);
-  cases.push_back({piece, {}, dir + "/*", {stemof(src) + ".obj:", src}, refusedin(piece, false), src});
+  cases.push_back(judged(piece, {}, dir + "/*", {stemof(src) + ".obj:", src}, false, ""));
 }
 
 // Stems holding the piece inside and at their start, found by wildcards;
 // each source has one plain dependency, k.h beside it, for make to read
 // back.
 void stems(tree& t, const std::string& piece, const std::string& id, std::vector<rulecase>& cases) {
-  bool bad = refusedin(piece, true);
   std::string dir = "t" + id;
   t.write(dir + "/s" + piece + "s.c", "#include \"k.h\"\n");
   t.write(dir + "/k.h", "");
   std::string src = dir + "\\" + lower("s" + piece + "s.c");
-  cases.push_back({piece, {}, dir + "/*.c", {stemof(src) + ".obj:", dir + "\\k.h"}, bad, src});
+  cases.push_back(judged(piece, {}, dir + "/*.c", {stemof(src) + ".obj:", dir + "\\k.h"},
+                         refusedtarget(stemof(src), ".obj", false), src));
 
   // A name that begins with '.' is hidden from wildcards: it is named as
   // typed instead.
@@ -163,7 +193,8 @@ void stems(tree& t, const std::string& piece, const std::string& id, std::vector
   if (piece.size() > 1 && !hidden)
     arg = "*" + first.substr(piece.size());
   std::string held = hidden ? first : lower(first);
-  cases.push_back({piece, {}, arg, {stemof(held) + ".obj:", "k.h"}, bad, held});
+  cases.push_back(judged(piece, {}, arg, {stemof(held) + ".obj:", "k.h"},
+                         refusedtarget(stemof(held), ".obj", false), held));
 }
 
 // With -t %s the stem ends the target, right before its colon.
@@ -172,7 +203,8 @@ void targets(tree& t, const std::string& piece, const std::string& id, std::vect
   t.write(dir + "/s" + piece + ".c", "#include \"k.h\"\n");
   t.write(dir + "/k.h", "");
   std::string src = dir + "\\" + lower("s" + piece + ".c");
-  cases.push_back({piece, {}, dir + "/*.c", {stemof(src) + ":", dir + "\\k.h"}, refusedin(piece, true), src});
+  cases.push_back(judged(piece, {}, dir + "/*.c", {stemof(src) + ":", dir + "\\k.h"},
+                         refusedtarget(stemof(src), "", false), src));
 }
 
 // Pieces of more than one byte: names that would run a command if make
@@ -212,28 +244,32 @@ std::string unescaped(const std::string& s) {
   return out;
 }
 
-bool globbing(const std::string& piece) {
-  return piece.find_first_of("*?[") != std::string::npos;
-}
+// The name of the -a line that every run below writes, so that make also
+// reads the targets back as the dependencies of one rule.
+const std::string allline = "zarnall";
 
 // Runs zarn over the cases, checks that it writes each rule as zarn holds
 // it (lower case, '$' doubled, '/' with -u), and has make read the rules
-// back; gives, for each case, whether make read its rule as written. A
-// failed make reads nothing back.
+// back; gives, for each case, whether make read its rule, and the -a line
+// its target, as written. A failed make reads nothing back.
 std::vector<bool> readback(const tree& t, std::vector<std::string> args, const std::vector<rulecase>& cases,
                            bool unix) {
   std::vector<std::string> sources;
-  std::string want;
+  std::string want, all = allline + ": ";
   for (const rulecase& c : cases) {
     args.insert(args.end(), c.opts.begin(), c.opts.end());
     sources.push_back(c.source);
     for (const std::string& w : c.words)
       want += dollared(unix ? unixform(w) : w) + " ";
     want += "\n";
+    std::string target = c.words[0].substr(0, c.words[0].size() - 1);
+    all += dollared(unix ? unixform(target) : target) + " ";
   }
+  want += all + "\n";
+  args.insert(args.end(), {"-a", allline});
   args.insert(args.end(), sources.begin(), sources.end());
   result r = t.run(args);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << printable(r.err);
   std::string out = r.out;
   for (size_t i; (i = out.find("\\\n\t")) != std::string::npos;)
     out.erase(i, 3);
@@ -267,27 +303,46 @@ std::vector<bool> readback(const tree& t, std::vector<std::string> args, const s
     if (cut != std::string::npos)
       got[line.substr(0, cut)] = words(line.substr(cut + 1));
   }
+  auto readas = [&](const std::string& target, const std::string& dep, size_t n) {
+    auto it = got.find(target);
+    return it != got.end() && n < it->second.size() && it->second[n] == dep;
+  };
+  const std::vector<std::string>& alldeps = rules.back();
+  bool wholeall = got.count(allline) && got[allline].size() + 1 == alldeps.size();
   std::vector<bool> ok;
   for (size_t n = 0; n < cases.size(); n++) {
     const std::vector<std::string>& rule = rules[n];
-    std::vector<std::string> deps(rule.begin() + 1, rule.end());
     auto it = got.find(rule[0]);
-    if (it == got.end()) {
-      ok.push_back(false);
-    } else if (globbing(cases[n].piece)) {
-      // make may expand such a name to further files, but the name itself
-      // exists and stays among them.
-      bool all = true;
-      for (const std::string& d : deps)
-        all = all && std::find(it->second.begin(), it->second.end(), d) != it->second.end();
-      ok.push_back(all);
-    } else {
-      ok.push_back(it->second == deps);
-    }
+    bool same = it != got.end() && it->second == std::vector<std::string>(rule.begin() + 1, rule.end());
+    ok.push_back(same && wholeall && readas(allline, rule[0], n));
   }
   if (m.status != 0)
     ADD_FAILURE() << "make failed: " << printable(m.err);
   return ok;
+}
+
+// Checks that zarn refuses the case in a run of its own, after the rule of
+// clean.c, which stays.
+void refused(const tree& t, std::vector<std::string> args, const rulecase& c) {
+  SCOPED_TRACE(printable(c.piece) + " in " + printable(c.source));
+  args.insert(args.end(), c.opts.begin(), c.opts.end());
+  std::string clean = "clean.obj";
+  for (size_t i = 0; i + 1 < args.size(); i++)
+    if (args[i] == "-t")
+      clean = std::string(args[i + 1]).replace(args[i + 1].find("%s"), 2, "clean");
+  if (std::find(args.begin(), args.end(), "-u") != args.end())
+    clean = unixform(clean);
+  clean += ": ";
+  if (std::find(args.begin(), args.end(), "-s") != args.end())
+    clean += "clean.c ";
+  args.push_back("clean.c");
+  args.push_back(c.source);
+  EXPECT_EQ(t.run(args), (result{clean + "\n", "Nombre invalido para make: \"" + c.named + "\"\n", 1}));
+}
+
+void nocommandran(const tree& t) {
+  for (const auto& e : fs::recursive_directory_iterator(t.real()))
+    EXPECT_NE(lower(e.path().filename().string()), "pwned") << "a name ran a command: " << e.path();
 }
 
 class ReadBack : public testing::TestWithParam<std::tuple<placement, bool>> {};
@@ -312,60 +367,26 @@ TEST_P(ReadBack, RefusedOrReadAsWritten) {
   std::vector<std::string> args = p.opts;
   if (unix)
     args.push_back("-u");
-  std::vector<rulecase> batch, known;
+  std::vector<rulecase> batch;
   for (const rulecase& c : cases) {
-    auto mis = p.misread.find(c.piece);
-    if (c.refused) {
-      // In a run of its own, after a rule that stays.
-      SCOPED_TRACE(printable(c.piece) + " in " + printable(c.source));
-      std::vector<std::string> a = args;
-      a.insert(a.end(), c.opts.begin(), c.opts.end());
-      a.push_back("clean.c");
-      a.push_back(c.source);
-      std::string clean = p.opts.empty() || p.opts[0] != "-t" ? "clean.obj: " : "clean: ";
-      if (std::find(a.begin(), a.end(), "-s") != a.end())
-        clean += "clean.c ";
-      EXPECT_EQ(t.run(a), (result{clean + "\n", "Nombre invalido para make: \"" + c.named + "\"\n", 1}));
-    } else if (mis != p.misread.end() && (unix || !mis->second)) {
-      known.push_back(c);
-    } else {
+    if (c.refused)
+      refused(t, args, c);
+    else
       batch.push_back(c);
-    }
   }
-
   std::vector<bool> ok = readback(t, args, batch, unix);
   for (size_t n = 0; n < batch.size(); n++)
     EXPECT_TRUE(ok[n]) << "make misreads " << printable(batch[n].piece) << " in "
                        << printable(batch[n].source);
-  // These may stop make: each is read alone.
-  for (const rulecase& c : known) {
-    testing::TestPartResultArray failures;
-    bool read;
-    {
-      testing::ScopedFakeTestPartResultReporter quiet(&failures);
-      read = readback(t, args, {c}, unix)[0];
-    }
-    EXPECT_FALSE(read) << "make now reads " << printable(c.piece) << " in " << printable(c.source)
-                       << " back: take it off the misread list";
-  }
-  for (const auto& e : fs::recursive_directory_iterator(t.real()))
-    EXPECT_NE(lower(e.path().filename().string()), "pwned") << "a name ran a command: " << e.path();
+  nocommandran(t);
 }
 
 // clang-format off
 const placement placements[] = {
-    {"headers", {"-s", "-i", "inc"}, headers, {}},
-    // A name that ends in ')' and holds a '(' is read as an archive member:
-    // "w\\x.c(m)" as member m of w\\x.c. zarn does not refuse it yet.
-    {"sources", {"-s"}, sources, {{"(m)", false}, {"$(P)", false}, {"$$(P)", false}, {"$(shell${Q}touch${Q}pwned)", false}}},
-    {"stems", {}, stems, {}},
-    // make reads "x&:" as a grouped target, expands a '*' in a target
-    // (with -u, here to the source itself), and reads a target that ends
-    // in ')' and holds '(' as an archive member. zarn does not refuse
-    // these yet.
-    {"targets", {"-t", "%s"}, targets,
-     {{"&", false}, {"*", true}, {"(m)", false}, {"$(P)", false}, {"$$(P)", false},
-      {"$(shell${Q}touch${Q}pwned)", false}}},
+    {"headers", {"-s", "-i", "inc"}, headers},
+    {"sources", {"-s"}, sources},
+    {"stems", {}, stems},
+    {"targets", {"-t", "%s"}, targets},
 };
 // clang-format on
 
@@ -379,5 +400,95 @@ std::string placementname(const testing::TestParamInfo<ReadBack::ParamType>& inf
 
 INSTANTIATE_TEST_SUITE_P(E2E, ReadBack, testing::Combine(testing::ValuesIn(placements), testing::Bool()),
                          placementname);
+
+// Whole names, which a byte placed inside a name cannot show: what make
+// reads differently by where a name stands and by what it is as a whole.
+// Each case is a source with its files; refused cases give the name
+// named, the rest are read back by make, all in one run.
+struct wholecase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path, text
+  std::vector<std::string> opts;
+  std::string source;
+  std::vector<std::string> words;  // the rule, or empty when refused
+  std::string named;
+};
+
+// clang-format off
+const wholecase wholecases[] = {
+    // make reads "~/y.h" in the home directory and "~root" as /root.
+    {"home", {{"m1.c", inc("~/y.h")}, {"~/y.h", ""}}, {}, "m1.c", {}, "~/y.h"},
+    {"home_of_a_user", {{"m2.c", angle("x.h")}, {"~root/x.h", ""}}, {"-i", "~root"}, "m2.c", {}, "~root\\x.h"},
+    {"lone_tilde", {{"m3.c", inc("~")}, {"~", ""}}, {}, "m3.c", {}, "~"},
+    {"tilde_inside", {{"m4.c", inc("a~.h") + inc("b~/c.h")}, {"a~.h", ""}, {"b~/c.h", ""}}, {}, "m4.c",
+     {"m4.obj:", "a~.h", "b~/c.h"}, ""},
+    {"tilde_after_a_directory", {{"m5.c", angle("x.h")}, {"d/~x/x.h", ""}}, {"-i", "d/~x"}, "m5.c",
+     {"m5.obj:", "d/~x\\x.h"}, ""},
+    // Where x1.h exists, make would read x[1].h as x1.h.
+    {"bracket_beside_its_match", {{"m6.c", inc("x[1].h")}, {"x[1].h", ""}, {"x1.h", ""}}, {}, "m6.c", {},
+     "x[1].h"},
+    // An archive member, and a '(' in one word with a later word that
+    // ends in ')'.
+    {"archive_member_source", {{"w/x.c(m)", ""}}, {"-s"}, "w/*", {}, "w\\x.c(m)"},
+    {"archive_across_words", {{"m7.c", inc("p(q.h") + inc("r)")}, {"p(q.h", ""}, {"r)", ""}}, {}, "m7.c", {},
+     "p(q.h"},
+    // make's directives first among the dependencies, and its order mark.
+    {"define_first", {{"m8.c", inc("define")}, {"define", ""}}, {}, "m8.c", {}, "define"},
+    {"undefine_after_the_source", {{"m9.c", inc("undefine")}, {"undefine", ""}}, {"-s"}, "m9.c", {}, "undefine"},
+    // Built paths are lower case: only a name kept as typed (a hidden
+    // one, which no wildcard matches) can be ".WAIT".
+    {"wait_mark", {{".WAIT", ""}}, {"-s"}, ".WAIT", {}, ".WAIT"},
+    {"words_near_them_stay", {{"m11.c", inc("definex") + inc("undefine.h") + inc(".wait")}, {"definex", ""},
+     {"undefine.h", ""}, {".wait", ""}}, {}, "m11.c", {"m11.obj:", "definex", "undefine.h", ".wait"}, ""},
+    // A library where no file of that name is found: refused whether or
+    // not the file is there, since make cannot be shown it here.
+    {"library", {{"m12.c", inc("-lm")}, {"-lm", ""}}, {}, "m12.c", {}, "-lm"},
+    {"library_as_the_source", {{"-lq.c", ""}}, {"-s", "-t", "o%s"}, "?lq.c", {}, "-lq.c"},
+    {"library_inside_stays", {{"m13.c", inc("x-lm.h") + inc("-m.h")}, {"x-lm.h", ""}, {"-m.h", ""}}, {},
+     "m13.c", {"m13.obj:", "x-lm.h", "-m.h"}, ""},
+    // Targets: a grouped target, a special target, make's words and a
+    // library, each made by the stem.
+    {"grouped_target", {{"s&.c", ""}}, {"-t", "%s"}, "s&.c", {}, "s&.c"},
+    {"ampersand_before_the_end", {{"a&b.c", ""}}, {"-t", "%s"}, "a&b.c", {"a&b:"}, ""},
+    {"ampersand_then_template_text", {{"s&.c", ""}}, {"-t", "%s.o"}, "s&.c", {"s&.o:"}, ""},
+    {"phony", {{".PHONY.c", ""}}, {"-t", "%s"}, ".PHONY.c", {}, ".PHONY.c"},
+    {"second_expansion", {{".SECONDEXPANSION.c", ""}}, {"-t", "%s"}, ".SECONDEXPANSION.c", {},
+     ".SECONDEXPANSION.c"},
+    {"hidden_stays", {{".Hid.c", ""}}, {}, ".Hid.c", {".Hid.obj:"}, ""},
+    {"special_after_template_text", {{".PHONY.c", ""}}, {"-t", "x%s"}, ".PHONY.c", {"x.PHONY:"}, ""},
+    {"define_target", {{"define.c", ""}}, {"-t", "%s"}, "define.c", {}, "define.c"},
+    {"define_with_template_text", {{"define.c", ""}}, {"-t", "%s.o"}, "define.c", {"define.o:"}, ""},
+    {"library_target", {{"-lz.c", ""}}, {}, "?lz.c", {}, "-lz.c"},
+    {"library_after_template_text", {{"-lz.c", ""}}, {"-t", "o%s"}, "?lz.c", {"o-lz:"}, ""},
+    {"tilde_target", {{"~t.c", ""}}, {}, "~t.c", {}, "~t.c"},
+    {"tilde_after_template_text", {{"~t.c", ""}}, {"-t", "o\\%s.o"}, "~t.c", {"o\\~t.o:"}, ""},
+};
+// clang-format on
+
+TEST(WholeNames, RefusedOrReadAsWritten) {
+  static const bool havemake = gnumake();
+  if (!havemake)
+    GTEST_SKIP() << "GNU make is not installed";
+  // Each case in a tree of its own: their options differ.
+  for (bool unix : {false, true}) {
+    for (const wholecase& w : wholecases) {
+      SCOPED_TRACE(std::string(w.name) + (unix ? " -u" : ""));
+      tree t;
+      for (const auto& [path, text] : w.files)
+        t.write(path, text);
+      t.write("clean.c", "");
+      t.write("Makefile", makefile);
+      std::vector<std::string> args;
+      if (unix)
+        args.push_back("-u");
+      rulecase c{w.name, w.opts, w.source, w.words, w.words.empty(), w.named};
+      if (c.refused)
+        refused(t, args, c);
+      else
+        EXPECT_TRUE(readback(t, args, {c}, unix)[0]) << "make misreads " << w.name;
+      nocommandran(t);
+    }
+  }
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
-// File names that make would read as syntax: '$' is doubled, and a name
-// with a newline, a space, '#', ';', '=', '|' or a ':' that is no drive,
-// or a stem with '%', is refused before anything of its rule is written.
+// File names that make would read as syntax or as something other than the
+// file: '$' is doubled, and a name with a newline, a space, '#', ';', '=',
+// '|', a wildcard, a parenthesis or a ':' that is no drive, a leading '~'
+// or "-l", or one of make's own words, is refused before anything of its
+// rule is written; so is a stem that makes such a target.
 #include <gtest/gtest.h>
 
 #include "tests/tree.h"
@@ -42,9 +44,9 @@ TEST_P(HeaderNames, WrittenOrRefused) {
 }
 
 const namecase headercases[] = {
-    {"dollar_doubled", "$(HOME).h", "h.obj: h.c inc\\$$(home).h \n"},
+    {"dollar_doubled", "${HOME}.h", "h.obj: h.c inc\\$${home}.h \n"},
     {"dollars_doubled", "$$x$.h", "h.obj: h.c inc\\$$$$x$$.h \n"},
-    {"command_refused_by_its_space", "$(shell touch PWNED).h", "inc\\$(shell touch pwned).h"},
+    {"command_refused", "$(shell touch PWNED).h", "inc\\$(shell touch pwned).h"},
     {"space", "a b.h", "inc\\a b.h"},
     {"tab", "a\tb.h", "inc\\a\tb.h"},
     {"hash", "a#b.h", "inc\\a#b.h"},
@@ -55,9 +57,16 @@ const namecase headercases[] = {
     {"delete", "a\x7f.h", "inc\\a\x7f.h"},
     {"escape", "a\x1b.h", "inc\\a\x1b.h"},
     {"percent_in_a_dependency", "100%.h", "h.obj: h.c inc\\100%.h \n"},
-    {"globs_kept", "a*?[.h", "h.obj: h.c inc\\a*?[.h \n"},
+    {"star", "a*.h", "inc\\a*.h"},
+    {"question_mark", "a?.h", "inc\\a?.h"},
+    {"bracket", "x[1].h", "inc\\x[1].h"},
+    {"archive_member", "x.c(m)", "inc\\x.c(m)"},
+    {"open_parenthesis", "a(.h", "inc\\a(.h"},
     {"eight_bit_kept", "caf\xe9.h", "h.obj: h.c inc\\caf\xe9.h \n"},
     {"quotes_kept", "it's\".h", "h.obj: h.c inc\\it's\".h \n"},
+    {"tilde_inside_kept", "a~b.h", "h.obj: h.c inc\\a~b.h \n"},
+    {"ampersand_kept", "a&.h", "h.obj: h.c inc\\a&.h \n"},
+    {"library_inside_kept", "x-lm.h", "h.obj: h.c inc\\x-lm.h \n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, HeaderNames, testing::ValuesIn(headercases),
@@ -119,6 +128,11 @@ const runcase stemcases[] = {
      {"obj/a.o: a.c \n", refused + "\"c:a.c\"\n", 1}},
     {"colon_after_the_drive", {"c:a:b.c"}, {"", refused + "\"c:a:b.c\"\n", 1}},
     {"percent_after_the_extension", {"-s", "a.c%"}, {"a.obj: a.c% \n", "", 0}},
+    // A stem that ends in '\\' before the colon leaves no rule; under -u it
+    // is a directory's name.
+    {"backslash_ends_the_target", {"-t", "%s", "x\\.c"}, {"", refused + "\"x\\.c\"\n", 1}},
+    {"slash_ends_the_target", {"-u", "-t", "%s", "x\\.c"}, {"x/: \n", "", 0}},
+    {"backslash_then_template_text", {"-t", "%s.o", "x\\.c"}, {"x\\.o: \n", "", 0}},
 };
 // clang-format on
 
@@ -126,7 +140,7 @@ class StemNames : public testing::TestWithParam<runcase> {};
 
 TEST_P(StemNames, Run) {
   tree t;
-  for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%"})
+  for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%", "x/.c"})
     t.write(f, "");
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }

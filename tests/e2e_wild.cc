@@ -56,7 +56,9 @@ const runcase runcases[] = {
     {"sorted_by_lower_case_name", {"order/*"},
      {"order\\_x.obj: order\\_x.c \norder\\a.obj: order\\a.c \norder\\b.obj: order\\b.c \n"
       "order\\c.obj: order\\c.c \n", "", 0}},
-    {"star_in_a_name", {"odd/*.c"}, {"odd\\*x.obj: odd\\*x.c \nodd\\a.obj: odd\\a.c \n", "", 0}},
+    // A '*' matches a '*' in a name; make would expand it again, so the
+    // name is refused.
+    {"star_in_a_name", {"odd/*.c"}, {"", "Nombre invalido para make: \"odd\\*x.c\"\n", 1}},
     {"dot_star_matches_no_dot", {"*.*"},
      {rootc + "noext.obj: noext \nnotes.obj: notes.txt \n", "", 0}},
     {"no_dot_only", {"NOEXT.*"}, {"noext.obj: noext \n", "", 0}},

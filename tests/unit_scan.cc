@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -239,12 +240,13 @@ TEST(CachedScanner, ResetForgetsFilesAndListings) {
 bool makesafe(std::string_view name) {
   for (size_t i = 0; i < name.size(); i++) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 32 || c == 127 || c == ' ' || c == '#' || c == ';' || c == '=' || c == '|')
+    if (c < 32 || c == 127 || strchr(" #;=|*?[()", c))
       return false;
     if (c == ':' && !(i == 1 && isalpha(static_cast<unsigned char>(name[0]))))
       return false;
   }
-  return true;
+  return name.substr(0, 1) != "~" && name.substr(0, 2) != "-l" && name != "define" && name != "undefine" &&
+         name != ".WAIT";
 }
 
 struct ruleline {
@@ -364,7 +366,7 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
   auto pick = [&](size_t n) { return size_t(rng() % n); };
   const std::vector<std::string> srcdirs = {"src1", "src2", "src3"};
   const std::vector<std::string> pool = {"p0.h", "p1.h", "p2.h", "p3.h", "p4.h",  "p5.h",
-                                         "p6.h", "p7.h", "p8.h", "p9.h", "d$0.h", "$(cc).h"};
+                                         "p6.h", "p7.h", "p8.h", "p9.h", "d$0.h", "${cc}.h"};
   const std::vector<std::string> linked = {"lnk/../x.h", "lnk\\..\\x.h",     "x.h",
                                            "sub/../x.h", "real/deep/../x.h", "real/x.h"};
   const std::vector<std::string> bad = {"dirh.h", "fifo.h", "locked.h", "gone.h",
