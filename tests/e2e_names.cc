@@ -132,6 +132,9 @@ const runcase stemcases[] = {
     // is a directory's name.
     {"backslash_ends_the_target", {"-t", "%s", "x\\.c"}, {"", refused + "\"x\\.c\"\n", 1}},
     {"slash_ends_the_target", {"-u", "-t", "%s", "x\\.c"}, {"x/: \n", "", 0}},
+    // make reads this as a suffix rule and warns that it ignores the
+    // dependencies: it says so itself, so the target is written.
+    {"suffix_rule_form", {"-t", "%s.o", ".c.c"}, {".c.o: \n", "", 0}},
     {"backslash_then_template_text", {"-t", "%s.o", "x\\.c"}, {"x\\.o: \n", "", 0}},
 };
 // clang-format on
@@ -140,7 +143,7 @@ class StemNames : public testing::TestWithParam<runcase> {};
 
 TEST_P(StemNames, Run) {
   tree t;
-  for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%", "x/.c"})
+  for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%", "x/.c", ".c.c"})
     t.write(f, "");
   EXPECT_EQ(t.run(GetParam().args), GetParam().want);
 }
