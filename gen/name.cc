@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "host/chars.h"
+#include "base/chars.h"
 #include "lib/alloc.h"
 
 namespace {

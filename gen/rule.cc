@@ -7,7 +7,7 @@
 #include "gen/name.h"
 #include "gen/scan.h"
 #include "gen/settings.h"
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/host.h"
 #include "lib/strlist.h"
 

@@ -9,11 +9,11 @@
 
 #include "gen/include.h"
 #include "gen/settings.h"
-#include "host/fold.h"
+#include "base/fold.h"
 #include "host/host.h"
-#include "host/idmap.h"
-#include "host/strindex.h"
-#include "host/strmap.h"
+#include "base/idmap.h"
+#include "base/strindex.h"
+#include "base/strmap.h"
 #include "lib/alloc.h"
 #include "lib/path.h"
 

@@ -1,6 +1,6 @@
 // The absolute form of a path: the drive, the current directory in front of
 // a relative path, "." and ".." resolved. It looks at the text only.
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/host.h"
 
 #include <cerrno>

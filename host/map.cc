@@ -6,11 +6,11 @@
 #include <cstring>
 #include <dirent.h>
 
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/fault.h"
-#include "host/fold.h"
+#include "base/fold.h"
 #include "host/host.h"
-#include "host/strindex.h"
+#include "base/strindex.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "host/strmap.h"
+#include "base/strmap.h"
 
 // An entry of a listing. Its name, and after it the name lower-cased, are
 // kept in the listing's text.

@@ -1,8 +1,8 @@
 // The wildcard search over directory listings.
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/host.h"
 #include "host/map.h"
-#include "host/pathkind.h"
+#include "base/pathkind.h"
 
 #include <algorithm>
 #include <climits>

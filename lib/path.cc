@@ -1,8 +1,8 @@
 #include "lib/path.h"
 
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/host.h"
-#include "host/pathkind.h"
+#include "base/pathkind.h"
 
 namespace {
 

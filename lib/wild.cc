@@ -1,6 +1,6 @@
 #include "lib/wild.h"
 
-#include "host/chars.h"
+#include "base/chars.h"
 #include "host/host.h"
 #include "lib/alloc.h"
 #include "lib/path.h"

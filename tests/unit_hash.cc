@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "host/hash.h"
-#include "host/strindex.h"
+#include "base/hash.h"
+#include "base/strindex.h"
 
 namespace {
 

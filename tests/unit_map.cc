@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/chars.h"
-#include "host/fold.h"
+#include "base/chars.h"
+#include "base/fold.h"
 #include "host/host.h"
 #include "host/map.h"
 #include "tests/tree.h"

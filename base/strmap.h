@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/hash.h"
+#include "base/hash.h"
 
 struct strhash {
   using is_transparent = void;

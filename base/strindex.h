@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/hash.h"
+#include "base/hash.h"
 
 class strindex {
  public:
