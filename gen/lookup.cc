@@ -1,0 +1,226 @@
+// Include names and where each leads: a quoted name is looked up beside the
+// source named on the command line, never beside the file that holds the
+// line, then in the -i directories; an angle name in the -i directories
+// only.
+//
+// The caches, and the one invariant they keep: an answer depends on the
+// name and on the source directory, and on nothing else that changes in a
+// run (the -i directories and the files on disk are fixed for it). So
+//   - a name's lookup in the -i directories is made once for the run;
+//   - a name's lookup beside a source directory is kept for the directory
+//     last asked, and, once a directory has come back, for every
+//     directory asked (besidebydir);
+//   - a name's directory part ("sys/" of "sys/types.h") found missing
+//     beside a directory means no name under it is there: kept for the
+//     directory last asked only, and asked again for any other;
+//   - an include line's target is kept for the directory last asked.
+// Every one of them is keyed by the directory it was made for, which is
+// what makes it exact: nothing kept for one directory answers for another.
+#include <algorithm>
+
+#include "base/fold.h"
+#include "base/idmap.h"
+#include "base/strmap.h"
+#include "gen/scanner.h"
+#include "gen/settings.h"
+#include "lib/alloc.h"
+#include "lib/path.h"
+
+namespace {
+
+// An include name, with its lookups remembered: in the -i directories (the
+// same for every source), and beside the source directory last asked.
+struct nameinfo {
+  std::string_view text;  // in lookups::namebytext
+  uint32_t dir = 0;       // its directory part in lookups::namedirs, 0 for none
+  int32_t inc = -1;
+  bool incknown = false;
+  uint32_t lastdir = nodir;
+  int32_t lastbeside = -1;
+};
+
+// The directory part of include names, and whether it exists beside the
+// source directory last asked.
+struct namedir {
+  std::string_view text;
+  uint32_t lastdir = nodir;
+  bool missing = false;
+};
+
+// The lookups remembered for the run: include names, source directories
+// and each name's lookup beside each directory. A base is what makepath
+// puts before a name in a directory, lower-cased already.
+struct lookups {
+  std::vector<nameinfo> names;
+  strindex namebytext;
+  std::vector<namedir> namedirs;  // index 0 stands for no directory part
+  strindex namedirbytext;
+  std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
+  std::vector<std::string> dirbases;
+  strmap<uint32_t> dirbytext;
+  std::vector<std::string> incbases;  // of the -i directories, in order
+  bool incbasesknown = false;
+  idmap besidebydir;
+  std::string path;  // the path being looked up, a buffer reused
+  std::string host;  // its host path, a buffer reused
+};
+
+lookups looks;
+
+uint32_t namedirof(std::string_view name) {
+  size_t cut = name.find_last_of("\\/");
+  if (cut == std::string_view::npos || name.find(':') != std::string_view::npos)
+    return 0;
+  if (looks.namedirs.empty())
+    looks.namedirs.emplace_back();
+  auto [id, fresh] = looks.namedirbytext.add(name.substr(0, cut + 1));
+  if (fresh)
+    looks.namedirs.emplace_back().text = looks.namedirbytext.text(id);
+  return id + 1;
+}
+
+uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
+  fresh = false;
+  if (looks.dirs.empty()) {
+    looks.dirs.emplace_back();
+    looks.dirbases.push_back(makepath(std::nullopt, ""));
+  }
+  if (!dir)
+    return 0;
+  // Sources come grouped by directory: most are in the one before's.
+  if (looks.dirs[current.dir] == dir)
+    return current.dir;
+  auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
+  fresh = at.second;
+  if (fresh) {
+    looks.dirs.push_back(*dir);
+    looks.dirbases.push_back(makepath(dir, ""));
+  }
+  return at.first->second;
+}
+
+// The path makepath builds for a name in the directory of a base: built
+// for every lookup, kept only for what is found.
+std::string_view joinpath(const std::string& base, std::string_view name) {
+  std::string& p = looks.path;
+  p.resize(base.size() + name.size());
+  base.copy(p.data(), base.size());
+  lowercopy(name.data(), name.size(), p.data() + base.size());
+  return p;
+}
+
+int32_t lookup(const std::string& base, std::string_view name) {
+  std::string_view p = joinpath(base, name);
+  bool listedfile;
+  if (!hostfind(p, &looks.host, &listedfile))
+    return -1;
+  uint32_t id = intern(p);
+  if (paths.all[id].file == nofile)
+    paths.all[id].file = mapfile(looks.host, listedfile);
+  return int32_t(id);
+}
+
+int32_t besidelookup(uint32_t n) {
+  const nameinfo& ni = looks.names[n];
+  const std::string& base = looks.dirbases[current.dir];
+  if (ni.dir != 0) {
+    namedir& nd = looks.namedirs[ni.dir];
+    if (nd.lastdir != current.dir) {
+      std::string_view p = joinpath(base, ni.text);
+      nd.lastdir = current.dir;
+      nd.missing = hostdirmissing(p.substr(0, base.size() + nd.text.size()), p);
+    }
+    if (nd.missing)
+      return -1;
+  }
+  return lookup(base, ni.text);
+}
+
+// The lookups of a name beside a source directory and in the -i
+// directories are made once and then asked for from every line that holds
+// the name: the answers known cost no call. The first asking is kept out
+// of line, so that the answers known stay a few instructions in their
+// callers.
+[[gnu::noinline]] int32_t newbeside(uint32_t n) {
+  int32_t found;
+  if (current.revisits) {
+    uint64_t key = uint64_t(current.dir) << 32 | n;
+    auto [at, fresh] = looks.besidebydir.add(key, 0);
+    // A lookup adds nothing to the table, so the slot stays where it is.
+    found = fresh ? besidelookup(n) : int32_t(*at);
+    *at = uint32_t(found);
+  } else {
+    found = besidelookup(n);
+  }
+  looks.names[n].lastdir = current.dir;
+  looks.names[n].lastbeside = found;
+  return found;
+}
+
+int32_t besidesource(uint32_t n) {
+  const nameinfo& ni = looks.names[n];
+  return ni.lastdir == current.dir ? ni.lastbeside : newbeside(n);
+}
+
+[[gnu::noinline]] int32_t newinc(uint32_t n) {
+  if (!looks.incbasesknown) {
+    looks.incbasesknown = true;
+    for (strnode* d = incpath.head; d; d = d->next)
+      looks.incbases.push_back(makepath(std::string(d->text), ""));
+  }
+  nameinfo& ni = looks.names[n];
+  ni.incknown = true;
+  int32_t f = -1;
+  for (size_t i = 0; i < looks.incbases.size() && f < 0; i++)
+    f = lookup(looks.incbases[i], ni.text);
+  ni.inc = f;
+  return f;
+}
+
+int32_t inincpath(uint32_t n) {
+  const nameinfo& ni = looks.names[n];
+  return ni.incknown ? ni.inc : newinc(n);
+}
+
+}  // namespace
+
+uint32_t nameof(std::string_view text) {
+  auto [id, fresh] = looks.namebytext.add(text);
+  if (fresh) {
+    nameinfo& n = looks.names.emplace_back();
+    n.text = looks.namebytext.text(id);
+    n.dir = namedirof(n.text);
+  }
+  return id;
+}
+
+void enterdir(const std::optional<std::string>& dir) {
+  bool fresh;
+  uint32_t d = dirid(dir, fresh);
+  if (d != current.dir && !fresh && current.source > 0)
+    current.revisits = true;
+  current.dir = d;
+}
+
+int32_t newtarget(uint32_t line) {
+  includeline& l = files.lines[line];
+  uint32_t n = l.name;
+  int32_t f = l.quoted ? besidesource(n) : -1;
+  if (f < 0)
+    f = inincpath(n);
+  l.target = f;
+  l.lastdir = current.dir;
+  return f;
+}
+
+int32_t resolve(uint32_t line) {
+  int32_t f = target(line);
+  if (f < 0 && complete)
+    fatal("No se encuentra %.*s", int(looks.names[files.lines[line].name].text.size()),
+          looks.names[files.lines[line].name].text.data());
+  return f;
+}
+
+void resetlookups() {
+  looks = lookups();
+}

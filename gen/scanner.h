@@ -1,0 +1,134 @@
+// What the parts of the include scanner share: the run's tables of paths,
+// files and include lines, and the source being scanned. Each part keeps
+// one cache of its own, in a file of its own:
+//
+//   paths.cc    the paths met and which of them name one file (classes);
+//   lookup.cc   include names and their lookups per source directory;
+//   reads.cc    each host file read once, with its include lines;
+//   walk.cc     the walks remembered per file and source directory;
+//   scan.cc     the walk itself, which asks the others.
+//
+// Everything here lives for the run; scanreset forgets it all at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/strindex.h"
+#include "gen/scan.h"
+#include "host/host.h"
+
+constexpr int32_t unknown = -2;
+constexpr uint32_t nodir = UINT32_MAX;
+constexpr uint32_t nofile = UINT32_MAX;
+
+// A path as met, and the host file it names once it is mapped.
+struct found {
+  std::string_view text;   // in pathtable::bytext
+  uint32_t file = nofile;  // its host file
+};
+
+// What the walks ask of a path, kept apart from the texts so that on a
+// large tree these fit the caches.
+struct pathstate {
+  int32_t same = unknown;  // its class (paths.cc), -1 when it can be compared with none
+  int32_t file = -1;       // index in files, once read
+};
+
+// Every path met, for the run.
+struct pathtable {
+  std::vector<found> all;
+  std::vector<pathstate> state;  // by path, as all
+  strindex bytext;
+};
+
+// A host file, by its host path, once a path is mapped to it; it is read
+// when first asked for.
+struct fileinfo {
+  bool listedfile;  // listed as a regular file
+  bool loaded = false;
+  readstatus status = readstatus::ok;
+  uint32_t first = 0;  // its include lines in files.lines
+  uint32_t count = 0;
+};
+
+// An include line, with its lookup for the source directory last asked:
+// sources come grouped by directory, so this is nearly always the answer.
+struct includeline {
+  uint32_t name;
+  bool quoted;
+  uint32_t lastdir = nodir;
+  int32_t target = -1;
+};
+
+// Every distinct host file read, with its include lines, for the run.
+struct filetable {
+  std::vector<fileinfo> all;
+  std::vector<includeline> lines;
+  strindex byhost;
+};
+
+// The source being scanned: its number, counted from 1, and its directory
+// (lookup.cc). Sources mostly come grouped by directory, and then what is
+// worked out for one directory is never asked for again once the next one
+// starts. Only after a directory has come back (revisits) are lookups and
+// walks kept per directory.
+struct scanstate {
+  uint32_t epoch = 0;  // counts the resets
+  uint32_t source = 0;
+  uint32_t dir = 0;
+  bool revisits = false;
+};
+
+extern pathtable paths;
+extern filetable files;
+extern scanstate current;
+
+[[noreturn]] void failpath(const char* fmt, uint32_t p);
+uint32_t intern(std::string_view text);
+
+// paths.cc: the class of a path, worked out when first asked for. A class
+// is listed by a source when listedin[class] is that source's number.
+int32_t newsame(uint32_t p);
+inline int32_t sameof(uint32_t p) {
+  int32_t same = paths.state[p].same;
+  return same != unknown ? same : newsame(p);
+}
+extern std::vector<uint32_t> listedin;
+void resetclasses();
+
+// lookup.cc: the path an include line leads to from the current source
+// directory, or -1; resolve also ends the run under -c when there is none.
+int32_t newtarget(uint32_t line);
+inline int32_t target(uint32_t line) {
+  const includeline& l = files.lines[line];
+  return l.lastdir == current.dir ? l.target : newtarget(line);
+}
+int32_t resolve(uint32_t line);
+uint32_t nameof(std::string_view text);
+// Makes the directory of the next source the current one.
+void enterdir(const std::optional<std::string>& dir);
+void resetlookups();
+
+// reads.cc: the host file of a host path, and the host file of a path,
+// read once; load also ends the run when it cannot be opened or read.
+uint32_t mapfile(const std::string& host, bool listedfile);
+uint32_t fileof(uint32_t p);
+uint32_t load(uint32_t p);
+
+// walk.cc: the remembered walk of a file for the current source
+// directory, and listing one for the current source.
+struct walk {
+  uint32_t first = 0;
+  uint32_t count = 0;
+  int height = 0;  // how deep the files it reaches nest below it
+  bool exact = false;
+  size_t keyfirst = 0;  // what it was made from, in walktable::keys
+  uint32_t next = 0;    // the file's next remembered walk
+};
+const walk& walkof(uint32_t file);
+void listwalk(const walk& w);
+void resetwalks();
