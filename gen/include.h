@@ -61,7 +61,7 @@ inline bool mayinclude(const char* hash, const char* end) {
 // end of the last of them. The name stays valid during the call only.
 template <class F>
 void eachinclude(std::string_view text, F f) {
-  static std::string bare;
+  static std::string bare;  // a buffer reused: the line without its CRs
   const char* end = text.data() + text.size();
   const char* line = text.data();  // the start of a line at or before p
   const char* noctrlz = line;      // no Ctrl-Z before this

@@ -213,12 +213,9 @@ int32_t newtarget(uint32_t line) {
   return f;
 }
 
-int32_t resolve(uint32_t line) {
-  int32_t f = target(line);
-  if (f < 0 && complete)
-    fatal("No se encuentra %.*s", int(looks.names[files.lines[line].name].text.size()),
-          looks.names[files.lines[line].name].text.data());
-  return f;
+void notfound(uint32_t line) {
+  std::string_view name = looks.names[files.lines[line].name].text;
+  fatal("No se encuentra %.*s", int(name.size()), name.data());
 }
 
 void resetlookups() {

@@ -19,6 +19,7 @@
 
 #include "base/strindex.h"
 #include "gen/scan.h"
+#include "gen/settings.h"
 #include "host/host.h"
 
 constexpr int32_t unknown = -2;
@@ -45,6 +46,15 @@ struct pathtable {
   strindex bytext;
 };
 
+// A file's walk for the source directory it was last asked from, and its
+// remembered walks, chained by walk::next: walk.cc's, kept with the file
+// so that the walk finds them in the line it loads for the file anyway.
+struct filewalks {
+  uint32_t dir = nodir;
+  uint32_t walk = 0;
+  uint32_t variants = 0;
+};
+
 // A host file, by its host path, once a path is mapped to it; it is read
 // when first asked for.
 struct fileinfo {
@@ -53,6 +63,7 @@ struct fileinfo {
   readstatus status = readstatus::ok;
   uint32_t first = 0;  // its include lines in files.lines
   uint32_t count = 0;
+  filewalks walks;
 };
 
 // An include line, with its lookup for the source directory last asked:
@@ -107,7 +118,13 @@ inline int32_t target(uint32_t line) {
   const includeline& l = files.lines[line];
   return l.lastdir == current.dir ? l.target : newtarget(line);
 }
-int32_t resolve(uint32_t line);
+[[noreturn]] void notfound(uint32_t line);
+inline int32_t resolve(uint32_t line) {
+  int32_t f = target(line);
+  if (f < 0 && complete)
+    notfound(line);
+  return f;
+}
 uint32_t nameof(std::string_view text);
 // Makes the directory of the next source the current one.
 void enterdir(const std::optional<std::string>& dir);
@@ -116,8 +133,18 @@ void resetlookups();
 // reads.cc: the host file of a host path, and the host file of a path,
 // read once; load also ends the run when it cannot be opened or read.
 uint32_t mapfile(const std::string& host, bool listedfile);
-uint32_t fileof(uint32_t p);
-uint32_t load(uint32_t p);
+uint32_t newfile(uint32_t p);
+inline uint32_t fileof(uint32_t p) {
+  int32_t file = paths.state[p].file;
+  return file >= 0 ? uint32_t(file) : newfile(p);
+}
+[[noreturn]] void failread(uint32_t p, uint32_t file);
+inline uint32_t load(uint32_t p) {
+  uint32_t file = fileof(p);
+  if (files.all[file].status != readstatus::ok)
+    failread(p, file);
+  return file;
+}
 
 // walk.cc: the remembered walk of a file for the current source
 // directory, and listing one for the current source.

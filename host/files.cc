@@ -199,4 +199,5 @@ bool hostfileid(std::string_view path, fileid& id) {
 
 void hostreset() {
   mapreset();
+  absreset();
 }

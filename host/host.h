@@ -77,7 +77,8 @@ struct fileid {
   bool operator==(const fileid&) const = default;
 };
 bool hostfileid(std::string_view path, fileid& id);
-// Forgets every mapping and directory listing (tests).
+// Forgets every mapping, directory listing and the current directory's
+// form: the next path is mapped as in a new run (tests).
 void hostreset();
 
 // Directory search for wildcard sources: the names of the normal files
@@ -91,4 +92,6 @@ bool wildmatch(std::string_view pattern, std::string_view name);
 // the host files are one too: ".." is resolved from where a linked
 // directory points.
 bool hostabs(std::string_view path, std::string& out);
+// Forgets the current directory's form (hostreset).
+void absreset();
 bool hasparent(std::string_view path);

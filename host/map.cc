@@ -199,7 +199,7 @@ dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
     maps.lastzarn = i;
     return maps.byzarnnode[i];
   }
-  static std::string host;
+  static std::string host;  // a buffer reused
   tohost(dir, host);
   dirnode* n = hostnode(host, who, make);
   if (i == strindex::none) {

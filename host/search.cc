@@ -76,7 +76,7 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
   std::string_view last = pattern.substr(dirtext.size());
   if (last.empty() || haswild(dirtext))
     return;
-  static std::string text;
+  static std::string text;  // a buffer reused
   hosttext(dirtext, text);
   if (text.size() >= PATH_MAX)
     return;
@@ -85,7 +85,7 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
   if (!d)
     return;
   const std::string& dir = node->hostdir;
-  static std::vector<direntry*> found;
+  static std::vector<direntry*> found;  // a buffer reused
   found.clear();
   if (!haswild(last)) {
     for (size_t i = d->group(last); i != none; i = d->entries[i].samelower)

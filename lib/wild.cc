@@ -10,14 +10,14 @@
 // so it is joined and lowered once, here, and the global prefix is never
 // touched.
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
-  static std::vector<std::string_view> names;
+  static std::vector<std::string_view> names;  // a buffer reused
   std::string_view text = pattern;
   hostsearch(text, names);
   if (names.empty()) {
     out.push_back(dodup(pattern));
     return;
   }
-  static std::string p;
+  static std::string p;  // a buffer reused
   p.clear();
   if (std::optional<std::string_view> dir = dirview(text)) {
     p.assign(*dir);

@@ -235,6 +235,26 @@ TEST(CachedScanner, ResetForgetsFilesAndListings) {
   free(old);
 }
 
+// The current directory's form goes with a reset too: after a run in the
+// parent, "x.h" and "../b/x.h" from b/ are still one file.
+TEST(CachedScanner, ResetForgetsTheCurrentDirectory) {
+  tree t;
+  char* old = getcwd(nullptr, 0);
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  t.write("b/a.c", inc("x.h") + inc("../b/x.h"));
+  t.write("b/x.h", "");
+  ASSERT_EQ(chdir(t.real().c_str()), 0);
+  scanreset();
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
+  scanreset();
+  ASSERT_EQ(chdir("b"), 0);
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
+  scanreset();
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
 // What a whole run must give, by the plain algorithm: the rules of the
 // sources scanned, until a scan or a name that make would misread ends it.
 bool makesafe(std::string_view name) {
