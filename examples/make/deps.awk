@@ -21,23 +21,25 @@
 		if (!deps) {
 			target = target $i " "
 			deps = $i ~ /:$/
-		} else if ($i != "\\") {
-			name = $i
-			gsub(/\$\$/, "$", name)
-			file = name ~ /^\// ? name : "./" name
-			if ((getline line <file) < 0) {
-				print "deps.awk: " target name \
-				    ": no such file; zarn writes paths in lower case" | "cat >&2"
-				bad = 1
-			} else {
-				close(file)
-				rule = $i
-				gsub(/%/, "\\%", rule)
-				if (rule ~ /&$/)
-					rule = rule " "
-				rules = rules rule ":\n"
-			}
+			continue
 		}
+		if ($i == "\\")
+			continue
+		name = $i
+		gsub(/\$\$/, "$", name)
+		file = name ~ /^\// ? name : "./" name
+		if ((getline line <file) < 0) {
+			print "deps.awk: " target name ": no such file;" \
+			    " zarn writes paths in lower case" | "cat >&2"
+			bad = 1
+			continue
+		}
+		close(file)
+		rule = $i
+		gsub(/%/, "\\%", rule)
+		if (rule ~ /&$/)
+			rule = rule " "
+		rules = rules rule ":\n"
 	}
 }
 END {
