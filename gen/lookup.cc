@@ -102,11 +102,7 @@ uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
 // The path makepath builds for a name in the directory of a base: built
 // for every lookup, kept only for what is found.
 std::string_view joinpath(const std::string& base, std::string_view name) {
-  std::string& p = looks.path;
-  p.resize(base.size() + name.size());
-  base.copy(p.data(), base.size());
-  lowercopy(name.data(), name.size(), p.data() + base.size());
-  return p;
+  return joinlower(looks.path, base, name);
 }
 
 int32_t lookup(const std::string& base, std::string_view name) {

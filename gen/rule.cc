@@ -277,13 +277,6 @@ void putword(std::string_view word) {
   unixword(p, word.size());
 }
 
-void putname(std::string_view name) {
-  size_t len = name.size() + dollars(name);
-  char* p = wordspace(len);
-  copyname(p, name);
-  unixword(p, len);
-}
-
 void putword() {
   column = 0;
 }

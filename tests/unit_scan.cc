@@ -16,6 +16,7 @@
 #include "gen/settings.h"
 #include "host/host.h"
 #include "lib/path.h"
+#include "tests/reference.h"
 #include "tests/tree.h"
 
 namespace {
