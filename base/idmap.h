@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/hash.h"
+
 class idmap {
  public:
   // The value slot of the key, and yes when the key was added now, with
@@ -29,10 +31,7 @@ class idmap {
 
   size_t slot(uint64_t key) const {
     size_t mask = slots_.size() - 1;
-    uint64_t h = key ^ (key >> 33);
-    h *= 0xff51afd7ed558ccdu;
-    h ^= h >> 33;
-    size_t i = size_t(h) & mask;
+    size_t i = size_t(hashmix(key)) & mask;
     while (slots_[i].used && slots_[i].key != key)
       i = (i + 1) & mask;
     return i;

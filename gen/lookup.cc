@@ -20,7 +20,6 @@
 
 #include "base/fold.h"
 #include "base/idmap.h"
-#include "base/strmap.h"
 #include "gen/scanner.h"
 #include "gen/settings.h"
 #include "lib/alloc.h"
@@ -57,7 +56,7 @@ struct lookups {
   strindex namedirbytext;
   std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
   std::vector<std::string> dirbases;
-  strmap<uint32_t> dirbytext;
+  strindex dirbytext;  // a directory's index in dirs, less one
   std::vector<std::string> incbases;  // of the -i directories, in order
   bool incbasesknown = false;
   idmap besidebydir;
@@ -90,13 +89,13 @@ uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   // Sources come grouped by directory: most are in the one before's.
   if (looks.dirs[current.dir] == dir)
     return current.dir;
-  auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
-  fresh = at.second;
+  auto [id, added] = looks.dirbytext.add(*dir);
+  fresh = added;
   if (fresh) {
     looks.dirs.push_back(*dir);
     looks.dirbases.push_back(makepath(dir, ""));
   }
-  return at.first->second;
+  return id + 1;
 }
 
 // The path makepath builds for a name in the directory of a base: built
