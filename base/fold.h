@@ -3,13 +3,21 @@
 // up in a listing and every path mapped goes through here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// Words are loaded from memory with memcpy and their bytes read in memory
+// order from the low end: dirsplit's count of leading zeros finds the last
+// byte of a word only so.
+static_assert(std::endian::native == std::endian::little,
+              "the word-at-a-time code reads bytes little-end first");
+
 // The eight bytes of w with each ASCII capital lowered: a byte whose top
 // bit is clear and whose low seven bits lie in 'A'..'Z' gains 0x20. No sum
-// carries out of its byte.
+// carries out of its byte. This is lowerc (base/chars.h) on eight bytes at
+// once; Fold.EveryByteEveryPlace holds the two to one rule.
 inline uint64_t lowerword(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101;
   uint64_t low7 = w & (0x7f * ones);
@@ -76,7 +84,10 @@ inline uint64_t zerobytes(uint64_t t) {
   return ~(((t & (0x7f * ones)) + 0x7f * ones) | t) & (0x80 * ones);
 }
 
-// The eight bytes of w with each '\' turned into '/'.
+// The eight bytes of w with each '\' turned into '/'. The zero bytes of
+// w ^ '\' mark the backslashes, shifted down to one 0x01 in each such byte
+// and 0 elsewhere; times '\' ^ '/' that is '\' ^ '/' in those bytes alone,
+// since no product of 0 or 1 carries into the next byte.
 inline uint64_t slashword(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101;
   return w ^ (zerobytes(w ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
@@ -90,7 +101,10 @@ inline uint64_t sepbytes(uint64_t w) {
 
 // The length of the directory part of the n bytes at s: up to and with the
 // last '\' or '/', 0 when there is none. The last name of a path is
-// passed over eight bytes at a time.
+// passed over eight bytes at a time. Unlike dirlength (base/pathkind.h),
+// which is the rule of zarn's paths where a drive's ':' ends a directory,
+// this splits a path for the host mapping, whose caller has taken the
+// drive off already: a ':' later in a path is a byte of a host name.
 inline size_t dirsplit(const char* s, size_t n) {
   size_t i = n;
   for (; i >= 8; i -= 8) {

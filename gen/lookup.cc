@@ -56,7 +56,7 @@ struct lookups {
   strindex namedirbytext;
   std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
   std::vector<std::string> dirbases;
-  strindex dirbytext;  // a directory's index in dirs, less one
+  strindex dirbytext;                 // a directory's index in dirs, less one
   std::vector<std::string> incbases;  // of the -i directories, in order
   bool incbasesknown = false;
   idmap besidebydir;

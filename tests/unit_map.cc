@@ -24,7 +24,8 @@ TEST(Fold, EveryByteEveryPlace) {
         s[at] = char(b);
         std::string lower(n, '\0'), slashed(n, '\0'), inplace = s;
         std::string want = s, wantslash = s;
-        lowerall(want);
+        for (char& c : want)
+          c = lowerc(c);
         for (char& c : wantslash)
           c = c == '\\' ? '/' : c;
         size_t h = lowerhash(s.data(), n, lower.data());
