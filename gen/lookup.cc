@@ -12,10 +12,12 @@
 //     directory asked (besidebydir);
 //   - a name's directory part ("sys/" of "sys/types.h") found missing
 //     beside a directory means no name under it is there: kept for the
-//     directory last asked only, and asked again for any other;
-//   - an include line's target is kept for the directory last asked.
+//     directory last asked only, and asked again for any other.
 // Every one of them is keyed by the directory it was made for, which is
 // what makes it exact: nothing kept for one directory answers for another.
+// An include line asks its name's answers each time: keeping an answer per
+// line as well cost more than it saved (callgrind on bench's t20000: 396 M
+// instructions with it, 392 M without).
 #include <algorithm>
 
 #include "base/fold.h"
@@ -197,15 +199,10 @@ void enterdir(const std::optional<std::string>& dir) {
   current.dir = d;
 }
 
-int32_t newtarget(uint32_t line) {
-  includeline& l = files.lines[line];
-  uint32_t n = l.name;
-  int32_t f = l.quoted ? besidesource(n) : -1;
-  if (f < 0)
-    f = inincpath(n);
-  l.target = f;
-  l.lastdir = current.dir;
-  return f;
+int32_t target(uint32_t line) {
+  const includeline& l = files.lines[line];
+  int32_t f = l.quoted ? besidesource(l.name) : -1;
+  return f >= 0 ? f : inincpath(l.name);
 }
 
 void notfound(uint32_t line) {

@@ -66,13 +66,10 @@ struct fileinfo {
   filewalks walks;
 };
 
-// An include line, with its lookup for the source directory last asked:
-// sources come grouped by directory, so this is nearly always the answer.
+// An include line: its name (lookup.cc) and its form.
 struct includeline {
   uint32_t name;
   bool quoted;
-  uint32_t lastdir = nodir;
-  int32_t target = -1;
 };
 
 // Every distinct host file read, with its include lines, for the run.
@@ -113,11 +110,7 @@ void resetclasses();
 
 // lookup.cc: the path an include line leads to from the current source
 // directory, or -1; resolve also ends the run under -c when there is none.
-int32_t newtarget(uint32_t line);
-inline int32_t target(uint32_t line) {
-  const includeline& l = files.lines[line];
-  return l.lastdir == current.dir ? l.target : newtarget(line);
-}
+int32_t target(uint32_t line);
 [[noreturn]] void notfound(uint32_t line);
 inline int32_t resolve(uint32_t line) {
   int32_t f = target(line);
