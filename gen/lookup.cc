@@ -137,7 +137,9 @@ int32_t besidelookup(uint32_t n) {
 // directories are made once and then asked for from every line that holds
 // the name: the answers known cost no call. The first asking is kept out
 // of line, so that the answers known stay a few instructions in their
-// callers.
+// callers. Keeping the answer beside the directory last asked: callgrind
+// on bench's t20000, 392 M instructions so, 441 M asking the per-directory
+// table each time.
 [[gnu::noinline]] int32_t newbeside(uint32_t n) {
   int32_t found;
   if (current.revisits) {

@@ -20,7 +20,9 @@ constexpr long tabwidth = 8;
 
 // Words are copied in blocks of this many bytes where they fit: the table's
 // text and the room taken in the output leave this much to spare after
-// the last word.
+// the last word. A copy of a known size is a few moves and no call:
+// callgrind on bench's t20000, 392 M instructions so, 409 M copying each
+// word by its length.
 constexpr size_t block = 32;
 
 // The one rule of the line breaks. Where a word of n columns, its space

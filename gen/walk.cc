@@ -20,6 +20,11 @@
 // once one has come back. A file whose lines lead to the same paths and
 // walks from several directories shares one remembered walk (its
 // variants), found by comparing what the walk was made from.
+//
+// What it buys: a header that many sources reach is walked once per
+// directory, not once per source. callgrind on bench's t20000
+// (bench/profile.sh 20000): 392 M instructions with the remembered walks,
+// 682 M with every header walked each time.
 #include <algorithm>
 
 #include "base/idmap.h"
