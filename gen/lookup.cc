@@ -138,8 +138,8 @@ int32_t besidelookup(uint32_t n) {
 // the name: the answers known cost no call. The first asking is kept out
 // of line, so that the answers known stay a few instructions in their
 // callers. Keeping the answer beside the directory last asked: callgrind
-// on bench's t20000, 392 M instructions so, 437 M asking the per-directory
-// table each time.
+// on bench's t20000, 392 M instructions so, 437 M looking the name up
+// again for every line that holds it.
 [[gnu::noinline]] int32_t newbeside(uint32_t n) {
   int32_t found;
   if (current.revisits) {
