@@ -42,7 +42,6 @@ struct pathstate {
 // A host file, by its host path, once a path is mapped to it; it is read
 // when first asked for.
 struct fileinfo {
-  bool listedfile;  // listed as a regular file
   bool loaded = false;
   readstatus status = readstatus::ok;
   uint32_t first = 0;  // its include lines in files.lines
@@ -308,22 +307,21 @@ std::string_view joinpath(const std::string& base, std::string_view name) {
 }
 
 // The host file of a host path: paths that map to one host path share it.
-uint32_t mapfile(const std::string& host, bool listedfile) {
+uint32_t mapfile(const std::string& host) {
   auto [file, fresh] = files.byhost.add(host);
   if (fresh)
-    files.all.push_back(fileinfo{listedfile});
+    files.all.emplace_back();
   return file;
 }
 
 int32_t lookup(const std::string& base, std::string_view name) {
   std::string_view p = joinpath(base, name);
   static std::string host;
-  bool listedfile;
-  if (!hostfind(p, &host, &listedfile))
+  if (!hostfind(p, &host))
     return -1;
   uint32_t id = intern(p);
   if (paths.all[id].file == nofile)
-    paths.all[id].file = mapfile(host, listedfile);
+    paths.all[id].file = mapfile(host);
   return int32_t(id);
 }
 
@@ -416,14 +414,13 @@ uint32_t fileof(uint32_t p) {
   if (paths.state[p].file < 0) {
     if (paths.all[p].file == nofile) {
       static std::string host;
-      bool listedfile;
-      hostpath(paths.all[p].text, host, &listedfile);
-      paths.all[p].file = mapfile(host, listedfile);
+      hostpath(paths.all[p].text, host);
+      paths.all[p].file = mapfile(host);
     }
     uint32_t file = paths.all[p].file;
     if (!files.all[file].loaded) {
       std::string_view text;
-      readstatus status = readhostfile(files.byhost.cstr(file), files.all[file].listedfile, text);
+      readstatus status = readhostfile(files.byhost.cstr(file), text);
       uint32_t first = uint32_t(files.lines.size());
       if (status == readstatus::ok)
         eachinclude(text, [](std::string_view name, bool quoted) {
