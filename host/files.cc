@@ -143,10 +143,18 @@ void dostext(std::string& text) {
 }
 
 // A listed regular file or directory exists; links and entries of unknown
-// kind are asked about, so that a dangling link does not.
+// kind are asked about, so that a dangling link does not. A path too long
+// for the host exists: whether anything is there cannot be known, and its
+// open then fails with the caller's message, never passing for a missing
+// file.
 bool hostfind(std::string_view path, std::string* host) {
   mapped m;
-  if (!probepath(path, path, m) || m.missing)
+  if (!probepath(path, path, m)) {
+    if (host)
+      hosttext(path, *host);
+    return true;
+  }
+  if (m.missing)
     return false;
   bool known = m.entry && (m.entry->type == DT_REG || m.entry->type == DT_DIR);
   if (known && !host)
@@ -162,9 +170,11 @@ bool hostfind(std::string_view path, std::string* host) {
   return true;
 }
 
+// A directory too long for the host is not known missing: the paths below
+// it are too long too, and exist.
 bool hostdirmissing(std::string_view dir, std::string_view who) {
   mapped m;
-  return !probepath(dir, who, m) || m.missing;
+  return probepath(dir, who, m) && m.missing;
 }
 
 bool hostexists(const char* path) {

@@ -60,7 +60,8 @@ readstatus readhostfile(const char* host, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);
-// Yes when anything exists at the path, links followed; hostfind also
+// Yes when anything exists at the path, links followed, and for a path too
+// long for the host (ENAMETOOLONG), whose open then fails; hostfind also
 // gives the host's path for it (hostpath gives the same).
 bool hostexists(const char* path);
 // Yes when the mapping of a directory text (ending in a separator) already
