@@ -52,6 +52,17 @@ bool writeall(int fd, const char* p, size_t n) {
   return true;
 }
 
+// A text that a message shows is written with each control byte as '?',
+// as `ls -q` shows it: a message is always one line, and never a command
+// to the terminal. The formats' own texts hold none.
+void shown(char* text, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127)
+      text[i] = '?';
+  }
+}
+
 [[noreturn]] void writefailed() {
   outbroken = true;
   outreset();
@@ -139,6 +150,7 @@ void hostfail(const char* fmt, va_list ap) {
       n = sizeof small - 2;
   }
   va_end(again);
+  shown(text, n);
   text[n] = '\n';
   writeall(2, text, n + 1);
   hostexit(1);
