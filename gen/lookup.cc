@@ -108,12 +108,11 @@ std::string_view joinpath(const std::string& base, std::string_view name) {
 
 int32_t lookup(const std::string& base, std::string_view name) {
   std::string_view p = joinpath(base, name);
-  bool listedfile;
-  if (!hostfind(p, &looks.host, &listedfile))
+  if (!hostfind(p, &looks.host))
     return -1;
   uint32_t id = intern(p);
   if (paths.all[id].file == nofile)
-    paths.all[id].file = mapfile(looks.host, listedfile);
+    paths.all[id].file = mapfile(looks.host);
   return int32_t(id);
 }
 

@@ -18,10 +18,10 @@ std::string hostbuf;  // the host path being read, a buffer reused
 
 }  // namespace
 
-uint32_t mapfile(const std::string& host, bool listedfile) {
+uint32_t mapfile(const std::string& host) {
   auto [file, fresh] = files.byhost.add(host);
   if (fresh)
-    files.all.emplace_back().listedfile = listedfile;
+    files.all.emplace_back();
   return file;
 }
 
@@ -29,14 +29,13 @@ uint32_t mapfile(const std::string& host, bool listedfile) {
 // reads that file the first time any of its paths is.
 uint32_t newfile(uint32_t p) {
   if (paths.all[p].file == nofile) {
-    bool listedfile;
-    hostpath(paths.all[p].text, hostbuf, &listedfile);
-    paths.all[p].file = mapfile(hostbuf, listedfile);
+    hostpath(paths.all[p].text, hostbuf);
+    paths.all[p].file = mapfile(hostbuf);
   }
   uint32_t file = paths.all[p].file;
   if (!files.all[file].loaded) {
     std::string_view text;
-    readstatus status = readhostfile(files.byhost.cstr(file), files.all[file].listedfile, text);
+    readstatus status = readhostfile(files.byhost.cstr(file), text);
     uint32_t first = uint32_t(files.lines.size());
     if (status == readstatus::ok)
       eachinclude(text, [](std::string_view name, bool quoted) {

@@ -58,7 +58,6 @@ struct filewalks {
 // A host file, by its host path, once a path is mapped to it; it is read
 // when first asked for.
 struct fileinfo {
-  bool listedfile;  // listed as a regular file
   bool loaded = false;
   readstatus status = readstatus::ok;
   uint32_t first = 0;  // its include lines in files.lines
@@ -125,7 +124,7 @@ void resetlookups();
 
 // reads.cc: the host file of a host path, and the host file of a path,
 // read once; load also ends the run when it cannot be opened or read.
-uint32_t mapfile(const std::string& host, bool listedfile);
+uint32_t mapfile(const std::string& host);
 uint32_t newfile(uint32_t p);
 inline uint32_t fileof(uint32_t p) {
   int32_t file = paths.state[p].file;

@@ -33,26 +33,22 @@ struct filebuf {
 
 filebuf lastread;
 
-bool isregular(int fd, struct stat& st, readstatus& r) {
-  r = readstatus::cantread;
-  if (fstat(fd, &st) != 0)
-    return false;
-  r = readstatus::cantopen;
-  return S_ISREG(st.st_mode);
-}
-
-// The size is only a hint: /proc and /sys report 0, and network and FUSE
-// file systems, and any read of 2 GiB or more, give less than asked long
-// before the end. The end is the read that returns nothing. A file its
-// directory's listing showed as regular is not asked about again, unless
-// it reads empty: something else put in its place, a FIFO, would read so.
-readstatus readfd(int fd, bool listedfile, filebuf& out) {
+// The kind is asked of the file as opened, before any byte of it is used:
+// what the directory's listing said of it may be stale by now, since
+// another program can put a FIFO or a device in its place (a FIFO's bytes
+// would pass for the header's, and /dev/zero would be read until memory
+// runs out). Only a regular file is read. Its size is only a hint: /proc
+// and /sys report 0, and network and FUSE file systems, and any read of
+// 2 GiB or more, give less than asked long before the end. The end is the
+// read that returns nothing.
+readstatus readfd(int fd, filebuf& out) {
   struct stat st;
-  readstatus r;
-  if (!listedfile && !isregular(fd, st, r))
-    return r;
+  if (fstat(fd, &st) != 0)
+    return readstatus::cantread;
+  if (!S_ISREG(st.st_mode))
+    return readstatus::cantopen;
   out.len = 0;
-  out.grow(listedfile ? 4096 : st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
+  out.grow(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
   for (;;) {
     if (out.len == out.cap)
       out.grow(out.cap * 2);
@@ -64,70 +60,58 @@ readstatus readfd(int fd, bool listedfile, filebuf& out) {
       if (errno == EINTR)
         continue;
       out.len = 0;
-      // A directory put in place of a listed file cannot be opened, as if
-      // it had been listed so.
-      return listedfile && !isregular(fd, st, r) ? r : readstatus::cantread;
+      return readstatus::cantread;
     }
     if (n == 0)
-      return out.len == 0 && listedfile && !isregular(fd, st, r) ? r : readstatus::ok;
+      return readstatus::ok;
     out.len += size_t(n);
   }
 }
 
-// Opens without blocking so that a FIFO cannot hang the run; only regular
-// files count as openable. A name listed as a regular file is opened only
-// if it is not a link now, so that what is read is what was listed.
-readstatus readhost(const char* host, bool listedfile, filebuf& out) {
-  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (listedfile ? O_NOFOLLOW : 0);
-  int fd = openfails() ? -1 : open(host, flags);
+// Opens without blocking, so that a FIFO cannot hang the run, and follows
+// links, as every lookup does.
+readstatus readhost(const char* host, filebuf& out) {
+  int fd = openfails() ? -1 : open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return readstatus::cantopen;
-  readstatus r = readfd(fd, listedfile, out);
+  readstatus r = readfd(fd, out);
   close(fd);
   return r;
 }
 
-bool islistedfile(const mapped& m) {
-  return m.entry && m.entry->type == DT_REG;
-}
-
 }  // namespace
 
-void hostpath(std::string_view path, std::string& out, bool* listedfile) {
+void hostpath(std::string_view path, std::string& out) {
   mapped m;
-  if (listedfile)
-    *listedfile = false;
   if (!mappath(path, m)) {
     hosttext(path, out);
     return;
   }
-  if (listedfile)
-    *listedfile = islistedfile(m);
   out.assign(m.dir->hostdir).append(m.name);
 }
 
-std::string hostpath(std::string_view path, bool* listedfile) {
+std::string hostpath(std::string_view path) {
   std::string p;
-  hostpath(path, p, listedfile);
+  hostpath(path, p);
   return p;
 }
 
 readstatus readplain(const char* path, std::string& out) {
-  readstatus r = readhost(hostpath(path).c_str(), false, lastread);
+  readstatus r = readhost(hostpath(path).c_str(), lastread);
   out.assign(lastread.data.get(), lastread.len);
   return r;
 }
 
 readstatus readtext(const char* path, std::string& out) {
   std::string_view text;
-  readstatus r = readhostfile(hostpath(path).c_str(), false, text);
+  readstatus r = readhostfile(hostpath(path).c_str(), text);
   out.assign(text);
   dostext(out);
   return r;
 }
 
-readstatus readhostfile(const char* host, bool listedfile, std::string_view& out) {
-  readstatus r = readhost(host, listedfile, lastread);
+readstatus readhostfile(const char* host, std::string_view& out) {
+  readstatus r = readhost(host, lastread);
   if (r != readstatus::ok)
     lastread.len = 0;
   out = std::string_view(lastread.data.get(), lastread.len);
@@ -159,13 +143,19 @@ void dostext(std::string& text) {
 }
 
 // A listed regular file or directory exists; links and entries of unknown
-// kind are asked about, so that a dangling link does not.
-bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
+// kind are asked about, so that a dangling link does not. A path too long
+// for the host exists: whether anything is there cannot be known, and its
+// open then fails with the caller's message, never passing for a missing
+// file.
+bool hostfind(std::string_view path, std::string* host) {
   mapped m;
-  if (!probepath(path, path, m) || m.missing)
+  if (!probepath(path, path, m)) {
+    if (host)
+      hosttext(path, *host);
+    return true;
+  }
+  if (m.missing)
     return false;
-  if (listedfile)
-    *listedfile = islistedfile(m);
   bool known = m.entry && (m.entry->type == DT_REG || m.entry->type == DT_DIR);
   if (known && !host)
     return true;
@@ -180,9 +170,11 @@ bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
   return true;
 }
 
+// A directory too long for the host is not known missing: the paths below
+// it are too long too, and exist.
 bool hostdirmissing(std::string_view dir, std::string_view who) {
   mapped m;
-  return !probepath(dir, who, m) || m.missing;
+  return probepath(dir, who, m) && m.missing;
 }
 
 bool hostexists(const char* path) {

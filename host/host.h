@@ -46,30 +46,31 @@ void outdiscard();
 [[noreturn]] void hostfatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void hostexit(int status);
 
-// Files. A file is read whole, to the end the host reports; readtext
+// Files. Only a regular file is read: its kind is asked of the file as
+// opened, whatever a listing said of it, and anything else cannot be
+// opened. A file is read whole, to the end the host reports; readtext
 // gives it as DOS text mode reads it (dostext).
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
 readstatus readtext(const char* path, std::string& out);
 // The bytes of a host file as they are, valid until the next read; DOS
 // text mode would end them at the first Ctrl-Z and drop every CR, which the
-// include scanner does itself where it matters. listedfile: the
-// directory's listing showed a regular file there.
-readstatus readhostfile(const char* host, bool listedfile, std::string_view& out);
+// include scanner does itself where it matters.
+readstatus readhostfile(const char* host, std::string_view& out);
 // DOS text mode in place; the first form gives the length left.
 size_t dostext(char* text, size_t len);
 void dostext(std::string& text);
-// Yes when anything exists at the path, links followed; hostfind also
-// gives the host's path for it, and whether the directory's listing showed
-// a regular file there (hostpath gives the same).
+// Yes when anything exists at the path, links followed, and for a path too
+// long for the host (ENAMETOOLONG), whose open then fails; hostfind also
+// gives the host's path for it (hostpath gives the same).
 bool hostexists(const char* path);
 // Yes when the mapping of a directory text (ending in a separator) already
 // shows that nothing is there, with no system call of its own: then no
 // path below it can exist. who is the path named if a listing fails.
 bool hostdirmissing(std::string_view dir, std::string_view who);
-bool hostfind(std::string_view path, std::string* host, bool* listedfile = nullptr);
-std::string hostpath(std::string_view path, bool* listedfile = nullptr);
-void hostpath(std::string_view path, std::string& out, bool* listedfile);
+bool hostfind(std::string_view path, std::string* host);
+std::string hostpath(std::string_view path);
+void hostpath(std::string_view path, std::string& out);
 // The host's identity of the file at a path, links followed.
 struct fileid {
   uint64_t dev;

@@ -213,9 +213,10 @@ dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
 
 bool mapzarn(std::string_view path, std::string_view who, mapped& m, bool make) {
   size_t drive = hasdrive(path) ? 2 : 0;
-  // The host refuses a path this long whatever it names (a mapped path is
-  // as long as its text), and mapping its every directory could take time
-  // and memory without end.
+  // The host refuses a path this long whatever it names (ENAMETOOLONG; the
+  // text given to the host is as long), and mapping its every directory
+  // could take time and memory without end. Such a path is no missing
+  // file: the callers count it as existing, and its open fails.
   if (path.size() - drive >= PATH_MAX)
     return false;
   size_t dirlen = dirsplit(path.data(), path.size());
@@ -237,12 +238,14 @@ bool hoststat(const char* host, std::string_view who, struct stat& st) {
   if (stat(host, &st) == 0)
     return true;
   switch (errno) {
+  case ENAMETOOLONG:
+    st = {};
+    return true;
   case ENOENT:
   case ENOTDIR:
   case ELOOP:
   case EACCES:
   case EPERM:
-  case ENAMETOOLONG:
     return false;
   default:
     lookupfailed(errno, who);

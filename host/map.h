@@ -82,10 +82,13 @@ dirlist* listdir(dirnode* dir, std::string_view who);
 [[noreturn]] void lookupfailed(int error, std::string_view who);
 // The host's answer on whether a host path names anything, links
 // followed. Where it cannot be reached (absent, not a directory on the way,
-// a link loop, permission denied, too long) it does not exist; any other
-// failure ends the run, for it must not pass for a missing file.
+// a link loop, permission denied) it does not exist. A path the host
+// refuses as too long (ENAMETOOLONG) exists, of a kind not known: st is
+// zeroed, st_mode 0. Any other failure ends the run, for it must not pass
+// for a missing file.
 bool hoststat(const char* host, std::string_view who, struct stat& st);
-// False for a path the host cannot take at all. who is the path named if a
+// False for a path too long for the host, which is not mapped: its host
+// path is hosttext's, which the host refuses. who is the path named if a
 // listing fails, the path itself by default.
 bool mappath(std::string_view path, mapped& m);
 bool mappath(std::string_view path, std::string_view who, mapped& m);

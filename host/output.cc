@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 char* outnext;
@@ -28,18 +29,38 @@ void outreset() {
   outend = outnext + outbuf.size();
 }
 
+// A descriptor that the caller left non-blocking (EAGAIN, EWOULDBLOCK on a
+// full pipe) is waited on until it takes more, and written again: that is
+// no write error, and the message written after the output still arrives
+// where the two share a pipe.
 bool writeall(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR)
         continue;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+      struct pollfd wait = {fd, POLLOUT, 0};
+      if (poll(&wait, 1, -1) < 0 && errno != EINTR)
+        return false;
+      continue;
     }
     p += w;
     n -= size_t(w);
   }
   return true;
+}
+
+// A text that a message shows is written with each control byte as '?',
+// as `ls -q` shows it: a message is always one line, and never a command
+// to the terminal. The formats' own texts hold none.
+void shown(char* text, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127)
+      text[i] = '?';
+  }
 }
 
 [[noreturn]] void writefailed() {
@@ -109,10 +130,29 @@ void outfinish() {
     writefailed();
 }
 
+// The message is formatted whole, then written with its newline in one
+// go. Most fit the buffer on the stack, the messages of a lack of memory
+// among them; a longer one (a long path) takes a block of its own, and
+// should even that fail, it is written as far as the buffer holds it.
 void hostfail(const char* fmt, va_list ap) {
   outflush();
-  vdprintf(2, fmt, ap);
-  writeall(2, "\n", 1);
+  char small[4096];
+  va_list again;
+  va_copy(again, ap);
+  int len = vsnprintf(small, sizeof small - 1, fmt, ap);
+  char* text = small;
+  size_t n = len < 0 ? 0 : size_t(len);
+  if (n >= sizeof small - 1) {
+    char* big = static_cast<char*>(malloc(n + 2));
+    if (big && vsnprintf(big, n + 1, fmt, again) >= 0)
+      text = big;
+    else
+      n = sizeof small - 2;
+  }
+  va_end(again);
+  shown(text, n);
+  text[n] = '\n';
+  writeall(2, text, n + 1);
   hostexit(1);
 }
 

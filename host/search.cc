@@ -5,6 +5,7 @@
 #include "base/pathkind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <memory>
@@ -16,7 +17,9 @@ namespace {
 constexpr size_t none = size_t(-1);
 
 // A normal file is a regular file or a link to one; names beginning with
-// '.' are hidden. Directories, FIFOs, sockets and devices are left out.
+// '.' are hidden. Directories, FIFOs, sockets and devices are left out. A
+// link whose path is too long for the host to say what it is stays in: its
+// open then fails, where leaving it out would drop a source unsaid.
 bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string_view pattern) {
   if (e.normal < 0) {
     std::string_view name = d.name(e);
@@ -28,7 +31,7 @@ bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string
       struct stat st;
       std::string p = dir;
       p.append(name);
-      e.normal = hoststat(p.c_str(), pattern, st) && S_ISREG(st.st_mode);
+      e.normal = hoststat(p.c_str(), pattern, st) && (S_ISREG(st.st_mode) || st.st_mode == 0);
     } else {
       e.normal = 0;
     }
@@ -78,8 +81,10 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
     return;
   static std::string text;  // a buffer reused
   hosttext(dirtext, text);
+  // A directory too long for the host cannot be listed, and a listing
+  // refused ends the run.
   if (text.size() >= PATH_MAX)
-    return;
+    lookupfailed(ENAMETOOLONG, pattern);
   dirnode* node = mapdir(text, pattern);
   dirlist* d = listdir(node, pattern);
   if (!d)

@@ -128,11 +128,9 @@ TEST(Mapping, MissingDirectoriesAskedAboutThenMapped) {
   EXPECT_EQ(hostpath(root + "src\\inc\\none\\b.h"), root + "Src/Inc/none/b.h");
   EXPECT_TRUE(hostdirmissing(root + "src/gone/", "who"));
   for (const std::string& p : {root + "src\\INC\\A.H", root + "Src/Inc/a.h", "c:" + root + "src/inc\\a.h"}) {
-    bool listedfile = false;
     host.clear();
-    EXPECT_TRUE(hostfind(p, &host, &listedfile)) << p;
+    EXPECT_TRUE(hostfind(p, &host)) << p;
     EXPECT_EQ(host, root + "Src/Inc/a.h") << p;
-    EXPECT_TRUE(listedfile) << p;
     EXPECT_EQ(hostpath(p), root + "Src/Inc/a.h") << p;
   }
   hostreset();
