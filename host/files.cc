@@ -102,44 +102,12 @@ readstatus readplain(const char* path, std::string& out) {
   return r;
 }
 
-readstatus readtext(const char* path, std::string& out) {
-  std::string_view text;
-  readstatus r = readhostfile(hostpath(path).c_str(), text);
-  out.assign(text);
-  dostext(out);
-  return r;
-}
-
 readstatus readhostfile(const char* host, std::string_view& out) {
   readstatus r = readhost(host, lastread);
   if (r != readstatus::ok)
     lastread.len = 0;
   out = std::string_view(lastread.data.get(), lastread.len);
   return r;
-}
-
-// DOS text mode: every CR is dropped and a Ctrl-Z ends the text.
-size_t dostext(char* text, size_t len) {
-  if (const void* z = memchr(text, 26, len))
-    len = size_t(static_cast<const char*>(z) - text);
-  char* w = static_cast<char*>(memchr(text, '\r', len));
-  if (!w)
-    return len;
-  char* end = text + len;
-  for (char* r = w + 1; r < end;) {
-    char* cr = static_cast<char*>(memchr(r, '\r', size_t(end - r)));
-    size_t n = size_t((cr ? cr : end) - r);
-    memmove(w, r, n);
-    w += n;
-    if (!cr)
-      break;
-    r = cr + 1;
-  }
-  return size_t(w - text);
-}
-
-void dostext(std::string& text) {
-  text.resize(dostext(text.data(), text.size()));
 }
 
 // A listed regular file or directory exists; links and entries of unknown
@@ -175,10 +143,6 @@ bool hostfind(std::string_view path, std::string* host) {
 bool hostdirmissing(std::string_view dir, std::string_view who) {
   mapped m;
   return probepath(dir, who, m) && m.missing;
-}
-
-bool hostexists(const char* path) {
-  return hostfind(path, nullptr);
 }
 
 bool hostfileid(std::string_view path, fileid& id) {

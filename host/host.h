@@ -48,26 +48,22 @@ void outdiscard();
 
 // Files. Only a regular file is read: its kind is asked of the file as
 // opened, whatever a listing said of it, and anything else cannot be
-// opened. A file is read whole, to the end the host reports; readtext
-// gives it as DOS text mode reads it (dostext).
+// opened. A file is read whole, to the end the host reports: readplain
+// gives a response file's bytes.
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
-readstatus readtext(const char* path, std::string& out);
-// The bytes of a host file as they are, valid until the next read; DOS
-// text mode would end them at the first Ctrl-Z and drop every CR, which the
-// include scanner does itself where it matters.
+// The bytes of a host file as they are, valid until the next read. DOS
+// text mode would end them at the first Ctrl-Z and drop every CR; the
+// include scanner does that itself, only on the lines where it matters
+// (gen/include.h).
 readstatus readhostfile(const char* host, std::string_view& out);
-// DOS text mode in place; the first form gives the length left.
-size_t dostext(char* text, size_t len);
-void dostext(std::string& text);
-// Yes when anything exists at the path, links followed, and for a path too
-// long for the host (ENAMETOOLONG), whose open then fails; hostfind also
-// gives the host's path for it (hostpath gives the same).
-bool hostexists(const char* path);
 // Yes when the mapping of a directory text (ending in a separator) already
 // shows that nothing is there, with no system call of its own: then no
 // path below it can exist. who is the path named if a listing fails.
 bool hostdirmissing(std::string_view dir, std::string_view who);
+// Yes when anything exists at the path, links followed, and for a path too
+// long for the host (ENAMETOOLONG), whose open then fails; with host, also
+// the host's path for it (hostpath gives the same).
 bool hostfind(std::string_view path, std::string* host);
 std::string hostpath(std::string_view path);
 void hostpath(std::string_view path, std::string& out);

@@ -1,6 +1,7 @@
 #include "tests/reference.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/chars.h"
 #include "base/pathkind.h"
@@ -86,4 +87,30 @@ void putname(std::string_view name) {
       w += '$';
   }
   putword(w);
+}
+
+size_t dostext(char* text, size_t len) {
+  if (const void* z = memchr(text, 26, len))
+    len = size_t(static_cast<const char*>(z) - text);
+  size_t w = 0;
+  for (size_t r = 0; r < len; r++)
+    if (text[r] != '\r')
+      text[w++] = text[r];
+  return w;
+}
+
+void dostext(std::string& text) {
+  text.resize(dostext(text.data(), text.size()));
+}
+
+readstatus readtext(const char* path, std::string& out) {
+  std::string_view text;
+  readstatus r = readhostfile(hostpath(path).c_str(), text);
+  out.assign(text);
+  dostext(out);
+  return r;
+}
+
+bool hostexists(const char* path) {
+  return hostfind(path, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "lib/strlist.h"
 
 // The directory part of a path: up to its last '\', '/' or ':', without a
@@ -36,3 +37,12 @@ void* domalloc(size_t size);
 
 // Writes a file name as the rule writer does: each '$' written "$$".
 void putname(std::string_view name);
+
+// A file as DOS text mode reads it: every CR dropped and the text ended at
+// the first Ctrl-Z. The first form works in place and gives the length
+// left.
+size_t dostext(char* text, size_t len);
+void dostext(std::string& text);
+readstatus readtext(const char* path, std::string& out);
+// Yes when anything exists at the path.
+bool hostexists(const char* path);
