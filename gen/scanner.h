@@ -22,7 +22,9 @@
 #include "gen/settings.h"
 #include "host/host.h"
 
-constexpr int32_t unknown = -2;
+// A path's class not worked out yet (pathstate::same), no source
+// directory asked yet, and a path not mapped to its host file yet.
+constexpr int32_t notclassed = -2;
 constexpr uint32_t nodir = UINT32_MAX;
 constexpr uint32_t nofile = UINT32_MAX;
 
@@ -35,8 +37,8 @@ struct found {
 // What the walks ask of a path, kept apart from the texts so that on a
 // large tree these fit the caches.
 struct pathstate {
-  int32_t same = unknown;  // its class (paths.cc), -1 when it can be compared with none
-  int32_t file = -1;       // index in files, once read
+  int32_t same = notclassed;  // its class (paths.cc), -1 when it can be compared with none
+  int32_t file = -1;          // index in files, once read
 };
 
 // Every path met, for the run.
@@ -102,7 +104,7 @@ uint32_t intern(std::string_view text);
 int32_t newsame(uint32_t p);
 inline int32_t sameof(uint32_t p) {
   int32_t same = paths.state[p].same;
-  return same != unknown ? same : newsame(p);
+  return same != notclassed ? same : newsame(p);
 }
 extern std::vector<uint32_t> listedin;
 void resetclasses();

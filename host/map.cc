@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t none = size_t(-1);
-
 // Every directory mapped, under the current one or the root, and the
 // nodes by the host directory texts asked about and by the directory parts
 // of the zarn paths mapped; for the run. gone stands for every directory
@@ -29,7 +27,7 @@ struct mapstate {
   std::vector<dirnode*> bytextnode;
   strindex byzarn;
   std::vector<dirnode*> byzarnnode;
-  uint32_t lastzarn = strindex::none;
+  uint32_t lastzarn = strindex::absent;
 
   mapstate() {
     current.hostdirknown = true;
@@ -68,7 +66,7 @@ void addentry(dirlist& d, std::string_view name, unsigned char type) {
   d.text.append(name).append(name);
   char* lower = d.text.data() + at + name.size();
   size_t hash = lowerhash(lower, name.size(), lower);
-  d.entries.push_back({at, name.size(), hash, none, type, -1, nullptr});
+  d.entries.push_back({at, name.size(), hash, dirlist::noentry, type, -1, nullptr});
 }
 
 void indexlist(dirlist& d) {
@@ -110,12 +108,12 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   if (!d)
     return m;
   size_t first = d->group(comp);
-  if (first == none) {
+  if (first == dirlist::noentry) {
     m.missing = true;
     return m;
   }
   m.entry = &d->entries[first];
-  for (size_t i = first; i != none; i = d->entries[i].samelower)
+  for (size_t i = first; i != dirlist::noentry; i = d->entries[i].samelower)
     if (d->name(d->entries[i]) == comp) {
       m.entry = &d->entries[i];
       break;
@@ -145,7 +143,7 @@ dirnode* addchild(dirnode* dir, std::string_view comp, const mapped& m) {
 
 // The node of a host directory text. Unless make asks for every node, a
 // component known missing ends the walk at maps.gone.
-dirnode* walk(std::string_view dir, std::string_view who, bool make) {
+dirnode* descend(std::string_view dir, std::string_view who, bool make) {
   dirnode* n = &maps.current;
   size_t i = 0;
   if (!dir.empty() && dir[0] == '/') {
@@ -178,9 +176,9 @@ dirnode* walk(std::string_view dir, std::string_view who, bool make) {
 }
 
 dirnode* hostnode(std::string_view dir, std::string_view who, bool make) {
-  if (uint32_t i = maps.bytext.find(dir); i != strindex::none)
+  if (uint32_t i = maps.bytext.find(dir); i != strindex::absent)
     return maps.bytextnode[i];
-  dirnode* n = walk(dir, who, make);
+  dirnode* n = descend(dir, who, make);
   if (n != &maps.gone) {
     maps.bytext.add(dir);
     maps.bytextnode.push_back(n);
@@ -193,16 +191,16 @@ dirnode* hostnode(std::string_view dir, std::string_view who, bool make) {
 // after another.
 dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
   uint32_t i = maps.lastzarn;
-  if (i == strindex::none || maps.byzarn.text(i) != dir)
+  if (i == strindex::absent || maps.byzarn.text(i) != dir)
     i = maps.byzarn.find(dir);
-  if (i != strindex::none && (maps.byzarnnode[i] != &maps.gone || !make)) {
+  if (i != strindex::absent && (maps.byzarnnode[i] != &maps.gone || !make)) {
     maps.lastzarn = i;
     return maps.byzarnnode[i];
   }
   static std::string host;  // a buffer reused
   tohost(dir, host);
   dirnode* n = hostnode(host, who, make);
-  if (i == strindex::none) {
+  if (i == strindex::absent) {
     i = maps.byzarn.add(dir).first;
     maps.byzarnnode.push_back(n);
   }
@@ -302,7 +300,7 @@ size_t dirlist::group(std::string_view name) const {
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     size_t i = slots[s];
     if (i == 0)
-      return none;
+      return noentry;
     const direntry& e = entries[i - 1];
     if (e.hash == hash && e.len == name.size() &&
         memcmp(text.data() + e.at + e.len, lowered.data(), e.len) == 0)

@@ -19,7 +19,7 @@ struct direntry {
   size_t at;           // offset of the name in dirlist::text
   size_t len;          // length of the name
   size_t hash;         // of the lower-cased name
-  size_t samelower;    // next entry with the same lower-cased name, or none
+  size_t samelower;    // next entry with the same lower-cased name, or dirlist::noentry
   unsigned char type;  // d_type from the listing
   signed char normal;  // -1 not yet known, else 0 or 1
   // The node of the directory it names, once mapped: every spelling of
@@ -31,7 +31,7 @@ struct direntry {
 // equal ignoring case the index leads to the first in byte order, and
 // samelower chains the others.
 struct dirlist {
-  static constexpr size_t none = size_t(-1);
+  static constexpr size_t noentry = size_t(-1);
 
   std::string text;
   std::vector<direntry> entries;
@@ -41,7 +41,7 @@ struct dirlist {
   std::string_view name(const direntry& e) const { return {text.data() + e.at, e.len}; }
   std::string_view lower(const direntry& e) const { return {text.data() + e.at + e.len, e.len}; }
   // The first in byte order of the entries equal to name ignoring case, or
-  // none.
+  // noentry.
   size_t group(std::string_view name) const;
 };
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t none = size_t(-1);
-
 // A normal file is a regular file or a link to one; names beginning with
 // '.' are hidden. Directories, FIFOs, sockets and devices are left out. A
 // link whose path is too long for the host to say what it is stays in: its
@@ -93,7 +91,7 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
   static std::vector<direntry*> found;  // a buffer reused
   found.clear();
   if (!haswild(last)) {
-    for (size_t i = d->group(last); i != none; i = d->entries[i].samelower)
+    for (size_t i = d->group(last); i != dirlist::noentry; i = d->entries[i].samelower)
       found.push_back(&d->entries[i]);
   } else {
     for (direntry& e : d->entries)
