@@ -1,5 +1,4 @@
-// Lower-casing a name, with a hash of the result or without, and turning
-// '\' into '/', eight bytes at a time. Every listed name, every name looked
+// Lower-casing a name and turning '\' into '/', eight bytes at a time. Every listed name, every name looked
 // up in a listing and every path mapped goes through here.
 #pragma once
 
@@ -27,11 +26,6 @@ inline uint64_t lowerword(uint64_t w) {
   return w | upper >> 2;
 }
 
-inline uint64_t foldmix(uint64_t h, uint64_t w) {
-  h = (h ^ w) * 0x9e3779b97f4a7c15;
-  return h ^ (h >> 29);
-}
-
 // Writes f of each eight bytes at s to out, which may be s. Past eight
 // bytes the last word is the last eight bytes, overlapping the word
 // before, so f must change nothing it is given twice; fewer than eight go
@@ -57,19 +51,6 @@ inline void wordwise(const char* s, size_t n, char* out, F f) {
     if (i + 8 == n)
       break;
   }
-}
-
-// Writes the n bytes at s lower-cased to out, which may be s, and returns
-// a hash of them.
-inline size_t lowerhash(const char* s, size_t n, char* out) {
-  uint64_t h = foldmix(0, n);
-  wordwise(s, n, out, [&h](uint64_t w) {
-    w = lowerword(w);
-    h = foldmix(h, w);
-    return w;
-  });
-  h *= 0xff51afd7ed558ccd;
-  return size_t(h ^ (h >> 32));
 }
 
 // Copies the n bytes at s lower-cased to out.

@@ -1,5 +1,7 @@
 // A map from pairs of indices (packed into 64 bits) to an index, in one
-// flat table: no allocation per entry, one probe for most lookups.
+// flat table: no allocation per entry, one probe for most lookups. It is
+// kept beside strindex, the table of texts, because its keys are numbers:
+// a strindex would copy each key as text and compare it byte by byte.
 #pragma once
 
 #include <cstdint>

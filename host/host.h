@@ -1,6 +1,8 @@
 // The platform layer: the only code that touches files, directories,
 // standard output and error, and the process. zarn's paths are DOS-style
-// texts; every function here that takes a path maps it to the host first.
+// texts; a function here that takes a zarn path maps it to the host before
+// it asks the system. hostabs and hasparent work on the text alone,
+// readhostfile takes a host path already mapped, and wildmatch a name.
 #pragma once
 
 #include <cstdarg>

@@ -28,6 +28,11 @@ struct mapstate {
   strindex byzarn;
   std::vector<dirnode*> byzarnnode;
   uint32_t lastzarn = strindex::absent;
+  // Each node's children, by the parent node and the component as written
+  // (childkey): one table for every directory.
+  strindex children;
+  std::vector<dirnode*> childnode;
+  std::string key;  // a buffer reused
 
   mapstate() {
     current.hostdirknown = true;
@@ -42,6 +47,11 @@ struct mapstate {
 
 mapstate maps;
 std::string lowered;  // the name dirlist::group looks for
+
+std::string_view childkey(const dirnode* parent, std::string_view comp) {
+  maps.key.assign(reinterpret_cast<const char*>(&parent), sizeof parent).append(comp);
+  return maps.key;
+}
 
 // The host path of a node: the nearest known one above it, then the
 // components below that, each with its '/'.
@@ -65,7 +75,8 @@ void addentry(dirlist& d, std::string_view name, unsigned char type) {
   size_t at = d.text.size();
   d.text.append(name).append(name);
   char* lower = d.text.data() + at + name.size();
-  size_t hash = lowerhash(lower, name.size(), lower);
+  lowercopy(lower, name.size(), lower);
+  size_t hash = hashtext(std::string_view(lower, name.size()));
   d.entries.push_back({at, name.size(), hash, dirlist::noentry, type, -1, nullptr});
 }
 
@@ -138,7 +149,10 @@ dirnode* addchild(dirnode* dir, std::string_view comp, const mapped& m) {
     if (m.entry)
       m.entry->node = n;
   }
-  return dir->children.emplace(std::string(comp), n).first->second;
+  auto [i, fresh] = maps.children.add(childkey(dir, comp));
+  if (fresh)
+    maps.childnode.push_back(n);
+  return maps.childnode[i];
 }
 
 // The node of a host directory text. Unless make asks for every node, a
@@ -158,9 +172,8 @@ dirnode* descend(std::string_view dir, std::string_view who, bool make) {
     i = j + 1;
     if (comp.empty() || comp == ".")
       continue;
-    auto it = n->children.find(comp);
-    if (it != n->children.end()) {
-      n = it->second;
+    if (uint32_t c = maps.children.find(childkey(n, comp)); c != strindex::absent) {
+      n = maps.childnode[c];
       continue;
     }
     mapped m = mapcomponent(n, comp, who);
@@ -296,7 +309,8 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 size_t dirlist::group(std::string_view name) const {
   if (lowered.size() < name.size())
     lowered.resize(name.size());
-  size_t hash = lowerhash(name.data(), name.size(), lowered.data());
+  lowercopy(name.data(), name.size(), lowered.data());
+  size_t hash = hashtext(std::string_view(lowered.data(), name.size()));
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     size_t i = slots[s];
     if (i == 0)

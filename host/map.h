@@ -11,8 +11,6 @@
 
 #include <sys/stat.h>
 
-#include "base/strmap.h"
-
 // An entry of a listing. Its name, and after it the name lower-cased, are
 // kept in the listing's text.
 struct direntry {
@@ -29,7 +27,11 @@ struct direntry {
 
 // A directory's entries, with an index by lower-cased name. Of the names
 // equal ignoring case the index leads to the first in byte order, and
-// samelower chains the others.
+// samelower chains the others. The index is its own, not a strindex: it
+// groups the entries whose lower-cased names are equal, and it is built
+// once per listing over names already in the listing's text, which a
+// strindex would copy again into chunks of its own. It hashes with the
+// string tables' hash (base/hash.h).
 struct dirlist {
   static constexpr size_t noentry = size_t(-1);
 
@@ -54,7 +56,6 @@ struct dirnode {
   bool missing = false;  // known not to exist
   bool listed = false;
   std::unique_ptr<dirlist> list;
-  strmap<dirnode*> children;  // by the component as written
   // The host path, empty for the current directory, else ending in '/';
   // kept only for the directories that paths are mapped under.
   std::string hostdir;

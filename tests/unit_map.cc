@@ -28,9 +28,9 @@ TEST(Fold, EveryByteEveryPlace) {
           c = lowerc(c);
         for (char& c : wantslash)
           c = c == '\\' ? '/' : c;
-        size_t h = lowerhash(s.data(), n, lower.data());
+        lowercopy(s.data(), n, lower.data());
         ASSERT_EQ(lower, want) << n << " " << at << " " << b;
-        ASSERT_EQ(lowerhash(inplace.data(), n, inplace.data()), h);
+        lowercopy(inplace.data(), n, inplace.data());
         ASSERT_EQ(inplace, want);
         slashcopy(s.data(), n, slashed.data());
         ASSERT_EQ(slashed, wantslash) << n << " " << at << " " << b;
@@ -53,16 +53,6 @@ TEST(Fold, DirectoryPartEndsAtTheLastSeparator) {
         s[last] = '\\';
         ASSERT_EQ(dirsplit(s.data(), n), last + 1) << s;
       }
-}
-
-TEST(Fold, HashIgnoresCase) {
-  const char* names[] = {"a", "Main.C", "INC", "very_long_header_name.H", "exactly8", "EXACTLY8X"};
-  for (const char* name : names) {
-    std::string s = name, up = name, buf(s.size(), '\0');
-    for (char& c : up)
-      c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    EXPECT_EQ(lowerhash(s.data(), s.size(), buf.data()), lowerhash(up.data(), up.size(), buf.data())) << name;
-  }
 }
 
 class Listing : public testing::Test {
