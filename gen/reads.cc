@@ -10,20 +10,11 @@
 #include "gen/include.h"
 #include "gen/scanner.h"
 
-filetable files;
-
 namespace {
 
 std::string hostbuf;  // the host path being read, a buffer reused
 
 }  // namespace
-
-uint32_t mapfile(const std::string& host) {
-  auto [file, fresh] = files.byhost.add(host);
-  if (fresh)
-    files.all.emplace_back();
-  return file;
-}
 
 // Maps the path to its host file the first time it is asked for, and
 // reads that file the first time any of its paths is.

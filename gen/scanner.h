@@ -2,7 +2,8 @@
 // files and include lines, and the source being scanned. Each part keeps
 // one cache of its own, in a file of its own:
 //
-//   paths.cc    the paths met and which of them name one file (classes);
+//   paths.cc    the paths met, their host files, and which of them name
+//               one file (classes);
 //   lookup.cc   include names and their lookups per source directory;
 //   reads.cc    each host file read once, with its include lines;
 //   walk.cc     the walks remembered per file and source directory;
@@ -124,9 +125,10 @@ uint32_t nameof(std::string_view text);
 void enterdir(const std::optional<std::string>& dir);
 void resetlookups();
 
-// reads.cc: the host file of a host path, and the host file of a path,
-// read once; load also ends the run when it cannot be opened or read.
+// paths.cc: the host file of a host path.
 uint32_t mapfile(const std::string& host);
+// reads.cc: the host file of a path, read once; load also ends the run
+// when it cannot be opened or read.
 uint32_t newfile(uint32_t p);
 inline uint32_t fileof(uint32_t p) {
   int32_t file = paths.state[p].file;
