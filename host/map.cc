@@ -49,7 +49,8 @@ mapstate maps;
 std::string lowered;  // the name dirlist::group looks for
 
 std::string_view childkey(const dirnode* parent, std::string_view comp) {
-  maps.key.assign(reinterpret_cast<const char*>(&parent), sizeof parent).append(comp);
+  auto id = reinterpret_cast<uintptr_t>(parent);
+  maps.key.assign(reinterpret_cast<const char*>(&id), sizeof id).append(comp);
   return maps.key;
 }
 
