@@ -31,6 +31,15 @@ std::string readfd(int fd) {
   return s;
 }
 
+// The arguments as execv takes them, ending in a null.
+std::vector<char*> cargs(std::vector<std::string>& argv) {
+  std::vector<char*> av;
+  for (std::string& a : argv)
+    av.push_back(a.data());
+  av.push_back(nullptr);
+  return av;
+}
+
 // Runs a program from the tree's directory with its output and errors in
 // temporary files, after setup has run in the child (limits, signals,
 // descriptors). ru receives the child's resource use.
@@ -38,10 +47,7 @@ result spawn(const tree& t, std::vector<std::string> argv, const std::function<v
              struct rusage* ru = nullptr) {
   FILE* out = tmpfile();
   FILE* err = tmpfile();
-  std::vector<char*> av;
-  for (std::string& a : argv)
-    av.push_back(a.data());
-  av.push_back(nullptr);
+  std::vector<char*> av = cargs(argv);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fileno(out), 1);
@@ -334,10 +340,7 @@ result latereader(const tree& t, std::vector<std::string> argv, bool shared) {
   if (pipe(p) != 0)
     return {"", "pipe failed", -1};
   FILE* err = tmpfile();
-  std::vector<char*> av;
-  for (std::string& a : argv)
-    av.push_back(a.data());
-  av.push_back(nullptr);
+  std::vector<char*> av = cargs(argv);
   pid_t pid = fork();
   if (pid == 0) {
     close(p[0]);
