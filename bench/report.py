@@ -111,6 +111,8 @@ def main():
             title = "/usr/include, every header a source: " + what
         elif t.startswith("d"):
             title = "`%s`: %s, upper-case DOS names, zarn only" % (t, what)
+        elif t.startswith("x"):
+            title = "`%s`: %s, dense: about 12 include lines a file" % (t, what)
         else:
             title = "`%s`: %s" % (t, what)
         w.append("\n## %s\n" % title)
@@ -151,7 +153,7 @@ def main():
     def target(text, ok, detail):
         tg.append("| %s | %s | %s |" % (text, "n/a" if ok is None else ("met" if ok else "**not met**"), detail))
 
-    for t in ("t2000", "t20000", "t100000", "usr"):
+    for t in ("t2000", "t20000", "t100000", "x2000", "x20000", "x100000", "usr"):
         z, f = get(t, "zarn"), get(t, "floor")
         if z and f:
             x = z["median"] / f["median"]
@@ -162,18 +164,19 @@ def main():
         if z and p:
             x = p["median"] / z["median"]
             target("%s: zarn ≥ %d× faster than %s" % (t, k, peer), x >= k, "%.2f×" % x)
-    z2, z100 = get("t2000", "zarn"), get("t100000", "zarn")
-    if z2 and z100:
-        a = z2["median"] / summary["t2000"][0]
-        b = z100["median"] / summary["t100000"][0]
-        target("time a source at 100,000 ≤ 1.3× at 2,000", b <= 1.3 * a,
-               "%.1f µs vs %.1f µs (%.2f×)" % (b * 1e6, a * 1e6, b / a))
-    z = get("t20000", "zarn")
-    if z and z["rss"] is not None:
-        target("t20000: zarn max RSS ≤ 64 MiB", z["rss"] <= 64, "%.1f MiB" % z["rss"])
-    z = get("t100000", "zarn")
-    if z and z["rss"] is not None:
-        target("t100000: zarn max RSS ≤ 256 MiB", z["rss"] <= 256, "%.1f MiB" % z["rss"])
+    for s in ("t", "x"):
+        z2, z100 = get(s + "2000", "zarn"), get(s + "100000", "zarn")
+        if z2 and z100:
+            a = z2["median"] / summary[s + "2000"][0]
+            b = z100["median"] / summary[s + "100000"][0]
+            target("%s: time a source at 100,000 ≤ 1.3× at 2,000" % s, b <= 1.3 * a,
+                   "%.1f µs vs %.1f µs (%.2f×)" % (b * 1e6, a * 1e6, b / a))
+        z = get(s + "20000", "zarn")
+        if z and z["rss"] is not None:
+            target("%s20000: zarn max RSS ≤ 64 MiB" % s, z["rss"] <= 64, "%.1f MiB" % z["rss"])
+        z = get(s + "100000", "zarn")
+        if z and z["rss"] is not None:
+            target("%s100000: zarn max RSS ≤ 256 MiB" % s, z["rss"] <= 256, "%.1f MiB" % z["rss"])
     if "usr" in summary:
         z = get("usr", "zarn")
         slower = []

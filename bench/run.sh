@@ -6,8 +6,10 @@
 #   bench/run.sh [SIZE...]        default sizes: 200 2000 20000 100000
 #
 # Environment: SEED (1), ZARN (a zarn binary: skips the build), DOS_MAX
-# (largest size that also gets an upper-case tree, 20000), REAL (0 skips the
-# /usr/include tree), RESULTS (the file to write, bench/RESULTS.md).
+# (largest size that also gets an upper-case tree, 20000), DENSE (the sizes
+# of the dense trees, the sizes given by default; "" for none), REAL (0
+# skips the /usr/include tree), RESULTS (the file to write,
+# bench/RESULTS.md).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +21,7 @@ real=${REAL:-1}
 results=${RESULTS:-$here/RESULTS.md}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(200 2000 20000 100000)
+dense=(${DENSE-${sizes[*]}})
 ncpu=$(nproc)
 res=$out/results
 mkdir -p "$out" "$res"
@@ -68,6 +71,22 @@ gentree() { # dir size [--dos]
 	echo "$stamp" >"$dir/.stamp"
 }
 
+# The dense shape: every file has about 12 include lines and a source
+# reaches about a hundred headers, so the rules are long and the cost grows
+# with the words written rather than the files read.
+gendense() { # dir size
+	local dir=$1 n=$2 stamp
+	stamp="$(sha1sum "$here/densetree.py" | cut -c1-12) $n $dir"
+	if [ -f "$dir/.stamp" ] && [ "$(cat "$dir/.stamp")" = "$stamp" ]; then
+		return
+	fi
+	rm -rf "$dir"
+	python3 "$here/densetree.py" "$dir" --sources "$n" --headers $((n / 2)) --fanout 12 --seed 7 >/dev/null
+	(cd "$dir" && find src -name '*.c' | LC_ALL=C sort >sources.rsp &&
+		find src include -type f | LC_ALL=C sort >files.txt)
+	echo "$stamp" >"$dir/.stamp"
+}
+
 # time_cmd tree name warmup runs command: hyperfine for the median and
 # spread, then one /usr/bin/time -v run for the peak resident set.
 time_cmd() {
@@ -112,7 +131,7 @@ iflags="-i inc -i ext -i sys"
 Iflags="-Iinc -Iext -Isys"
 checks=$res/checks.txt
 : >"$checks"
-rm -rf "$res"/t* "$res"/d* "$res"/usr
+rm -rf "$res"/t* "$res"/d* "$res"/x* "$res"/usr
 
 df -h "$out" | tail -1 | awk '{print "disk free: " $4}' >&2
 for n in "${sizes[@]}"; do
@@ -165,6 +184,30 @@ for n in "${sizes[@]}"; do
 		time_cmd $d floor $fw $fr "$FLOOR files.txt"
 		time_cmd $d zarn $fw $fr "$ZARN -s $iflags @sources.rsp"
 	fi
+done
+
+xiflags="-i include -i include/core -i include/util"
+xIflags="-Iinclude -Iinclude/core -Iinclude/util"
+for n in "${dense[@]}"; do
+	x=x$n
+	gendense "$out/$x" "$n"
+	cd "$out/$x"
+	"$ZARN" -s $xiflags @sources.rsp >zarn.d || echo "$x: zarn exited $?" | tee -a "$checks" >&2
+	gcc_rules gcc.d $xIflags
+	{
+		printf '%s vs gcc -MM: ' "$x"
+		python3 "$here/samedeps.py" sources.rsp zarn.d gcc.d || true
+	} | tee -a "$checks" >&2
+	rm -f zarn.d gcc.d
+	per=$(((n + ncpu * 4 - 1) / (ncpu * 4)))
+	[ $per -ge 8 ] || per=8
+	if [ "$n" -le 2000 ]; then fw=3 fr=10 sw=1 sr=3
+	elif [ "$n" -le 20000 ]; then fw=2 fr=10 sw=1 sr=3
+	else fw=1 fr=5 sw=0 sr=2
+	fi
+	time_cmd $x floor $fw $fr "$FLOOR files.txt"
+	time_cmd $x zarn $fw $fr "$ZARN -s $xiflags @sources.rsp"
+	time_cmd $x "gcc-MM-xargs-P$ncpu" $sw $sr "xargs -a sources.rsp -P $ncpu -n $per gcc -MM $xIflags"
 done
 
 # A tree nobody here wrote: every header under /usr/include as a source.
