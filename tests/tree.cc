@@ -24,6 +24,35 @@ void PrintTo(const runcase& c, std::ostream* os) {
   *os << c.name;
 }
 
+bool windowshost() {
+#ifdef ZARN_RUNNER
+  return true;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+// On the Windows host both standard streams are text streams: each '\n'
+// reaches the file as CR LF. The expectations are the Linux build's, so
+// every CR LF is turned back into '\n' here; an LF that came without its CR
+// is marked, so that it matches no expectation.
+std::string fromcrlf(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+      continue;
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+      r += "<LF without CR>";
+    r += s[i];
+  }
+  return r;
+}
+
+}  // namespace
+
 const char* zarnbinary() {
 #ifdef ZARN_BIN
   return ZARN_BIN;
@@ -85,7 +114,17 @@ std::string tree::read(const std::string& path) const {
 }
 
 result tree::run(const std::vector<std::string>& args, const std::string& cwd, const stdoutmode& out) const {
+#ifdef ZARN_RUNNER
+  // zarn.exe through Wine, in the prefix the tests' fixture made.
+  std::vector<std::string> all{zarnbinary()};
+  all.insert(all.end(), args.begin(), args.end());
+  result r = runprogram(ZARN_RUNNER, all, cwd, out);
+  r.out = fromcrlf(r.out);
+  r.err = fromcrlf(r.err);
+  return r;
+#else
   return runprogram(zarnbinary(), args, cwd, out);
+#endif
 }
 
 namespace {
@@ -164,6 +203,10 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
     if (chdir(dir.c_str()) != 0)
       _exit(127);
     setenv("PWD", dir.c_str(), 1);
+#ifdef ZARN_RUNNER
+    setenv("WINEPREFIX", ZARN_WINEPREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+#endif
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -120,3 +120,25 @@ class tree {
 
 // The path of the built zarn.
 const char* zarnbinary();
+
+// Yes when the runs are of zarn.exe, the Windows build, under Wine
+// (tests/wine); their output then comes with CR LF, which tree::run turns
+// back into '\n'.
+bool windowshost();
+
+// For a case that needs what only Linux has (links, FIFOs, permission
+// bits, names Windows cannot hold, two names that differ only in case):
+// skipped on the Windows host with the reason.
+#define LINUXONLY(reason)                                  \
+  do {                                                     \
+    if (windowshost())                                     \
+      GTEST_SKIP() << "Linux only: " << (reason);          \
+  } while (0)
+
+// For a case of what only Windows has (devices, file attributes, real
+// drive letters): skipped on Linux.
+#define WINDOWSONLY(reason)                                \
+  do {                                                     \
+    if (!windowshost())                                    \
+      GTEST_SKIP() << "Windows only: " << (reason);        \
+  } while (0)
