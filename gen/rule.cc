@@ -11,12 +11,14 @@
 #include "host/host.h"
 #include "lib/strlist.h"
 
-long column;
+int64_t column;
 
 namespace {
 
-constexpr long width = 75;
-constexpr long tabwidth = 8;
+// Columns are 64 bits on every host (long is 32 on Windows): a word not
+// ready adds aside, 2^40, to the column.
+constexpr int64_t width = 75;
+constexpr int64_t tabwidth = 8;
 
 // Words are copied in blocks of this many bytes where they fit: the table's
 // text and the room taken in the output leave this much to spare after
@@ -26,12 +28,12 @@ constexpr size_t block = 32;
 // Where a word of n columns, its space included, goes: after the
 // continuation when it would reach the last column. The continuation is
 // stored as four bytes, the last of them the word's to overwrite.
-char* place(char* p, long& col, size_t n) {
-  col += long(n);
+char* place(char* p, int64_t& col, size_t n) {
+  col += int64_t(n);
   if (col >= width) {
     memcpy(p, "\\\n\t\t", 4);
     p += 3;
-    col = long(n) + tabwidth;
+    col = int64_t(n) + tabwidth;
   }
   return p;
 }
@@ -47,7 +49,7 @@ void unixword(char* p, size_t len) {
 // Room for a word that takes len bytes as written, after the continuation
 // when the word would reach the last column.
 char* wordspace(size_t len) {
-  long n = long(len) + 1;
+  int64_t n = int64_t(len) + 1;
   column += n;
   bool brk = column >= width;
   if (brk)
@@ -138,17 +140,17 @@ size_t makedeps(std::vector<word>& v, const uint32_t* d, const uint32_t* end) {
 
 // Writes the dependencies from d on at p, where there is room for them,
 // and stops at the first word that is not ready, leaving d there.
-char* putdeps(char* p, long& col, const std::vector<word>& v, const uint32_t*& from, const uint32_t* end) {
+char* putdeps(char* p, int64_t& col, const std::vector<word>& v, const uint32_t*& from, const uint32_t* end) {
   const word* table = v.data();
   const char* text = words.text.data();
-  long c = col;
+  int64_t c = col;
   const uint32_t* d = from;
   for (; d != end; d++) {
     word w = table[*d];
-    c += long(w.cols);
+    c += int64_t(w.cols);
     if (c >= width) {
       if (w.cols >= aside) {
-        c -= long(w.cols);
+        c -= int64_t(w.cols);
         if (w.cols == aside)
           break;
         size_t n = w.cols - aside;
@@ -159,7 +161,7 @@ char* putdeps(char* p, long& col, const std::vector<word>& v, const uint32_t*& f
       }
       memcpy(p, "\\\n\t\t", 4);
       p += 3;
-      c = long(w.cols) + tabwidth;
+      c = int64_t(w.cols) + tabwidth;
     }
     memcpy(p, text + w.at, block);
     p += w.cols;
@@ -210,7 +212,7 @@ struct head {
   size_t room;
 };
 
-char* puthead(char* p, long& col, const head& h) {
+char* puthead(char* p, int64_t& col, const head& h) {
   const cuttemplate& t = h.target;
   size_t len = t.before.size() + h.stemlen + t.after.size();
   p = place(p, col, len + 2);
@@ -246,7 +248,7 @@ void putline(const head& h) {
   const uint32_t* end = d + deps.size();
   size_t room = h.room + block;
   size_t left = size_t(outend - outnext);
-  long col = 0;
+  int64_t col = 0;
   char* p = nullptr;
   if (left >= room && deps.size() <= (left - room) / (words.longest + 3)) {
     p = putdeps(puthead(outnext, col, h), col, v, d, end);

@@ -114,17 +114,7 @@ std::string tree::read(const std::string& path) const {
 }
 
 result tree::run(const std::vector<std::string>& args, const std::string& cwd, const stdoutmode& out) const {
-#ifdef ZARN_RUNNER
-  // zarn.exe through Wine, in the prefix the tests' fixture made.
-  std::vector<std::string> all{zarnbinary()};
-  all.insert(all.end(), args.begin(), args.end());
-  result r = runprogram(ZARN_RUNNER, all, cwd, out);
-  r.out = fromcrlf(r.out);
-  r.err = fromcrlf(r.err);
-  return r;
-#else
   return runprogram(zarnbinary(), args, cwd, out);
-#endif
 }
 
 namespace {
@@ -172,6 +162,25 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
   std::string dir = cwd.empty() ? link_ : link_ + "/" + cwd;
   std::vector<std::string> argv0{program};
   argv0.insert(argv0.end(), args.begin(), args.end());
+#ifdef ZARN_RUNNER
+  // zarn.exe runs through Wine, in the prefix the tests' fixture made:
+  // run itself, or named as the program of a command such as timeout or
+  // env.
+  bool viawine = program == zarnbinary();
+  if (viawine) {
+    argv0.insert(argv0.begin(), ZARN_RUNNER);
+  } else {
+    for (size_t i = 1; i < argv0.size(); i++)
+      if (argv0[i] == zarnbinary()) {
+        argv0.insert(argv0.begin() + long(i), ZARN_RUNNER);
+        viawine = true;
+        break;
+      }
+  }
+  const std::string& exe = argv0[0];
+#else
+  const std::string& exe = program;
+#endif
   std::vector<char*> argv;
   for (std::string& a : argv0)
     argv.push_back(a.data());
@@ -207,7 +216,7 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
     setenv("WINEPREFIX", ZARN_WINEPREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
 #endif
-    execv(program.c_str(), argv.data());
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   result r;
@@ -221,5 +230,11 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+#ifdef ZARN_RUNNER
+  if (viawine) {
+    r.out = fromcrlf(r.out);
+    r.err = fromcrlf(r.err);
+  }
+#endif
   return r;
 }
