@@ -21,8 +21,3 @@ inline bool hasdrive(std::string_view path) {
 inline char lowerc(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
-
-inline void lowerall(std::string& s) {
-  for (char& c : s)
-    c = lowerc(c);
-}

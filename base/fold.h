@@ -1,15 +1,22 @@
-// Lower-casing a name, with a hash of the result or without, and turning
-// '\' into '/', eight bytes at a time. Every listed name, every name looked
+// Lower-casing a name and turning '\' into '/', eight bytes at a time. Every listed name, every name looked
 // up in a listing and every path mapped goes through here.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// Words are loaded from memory with memcpy and their bytes read in memory
+// order from the low end: dirsplit's count of leading zeros finds the last
+// byte of a word only so.
+static_assert(std::endian::native == std::endian::little,
+              "the word-at-a-time code reads bytes little-end first");
+
 // The eight bytes of w with each ASCII capital lowered: a byte whose top
 // bit is clear and whose low seven bits lie in 'A'..'Z' gains 0x20. No sum
-// carries out of its byte.
+// carries out of its byte. This is lowerc (base/chars.h) on eight bytes at
+// once; Fold.EveryByteEveryPlace holds the two to one rule.
 inline uint64_t lowerword(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101;
   uint64_t low7 = w & (0x7f * ones);
@@ -17,11 +24,6 @@ inline uint64_t lowerword(uint64_t w) {
   uint64_t pastZ = low7 + (0x7f - 'Z') * ones;
   uint64_t upper = (fromA ^ pastZ) & ~w & (0x80 * ones);
   return w | upper >> 2;
-}
-
-inline uint64_t foldmix(uint64_t h, uint64_t w) {
-  h = (h ^ w) * 0x9e3779b97f4a7c15;
-  return h ^ (h >> 29);
 }
 
 // Writes f of each eight bytes at s to out, which may be s. Past eight
@@ -51,19 +53,6 @@ inline void wordwise(const char* s, size_t n, char* out, F f) {
   }
 }
 
-// Writes the n bytes at s lower-cased to out, which may be s, and returns
-// a hash of them.
-inline size_t lowerhash(const char* s, size_t n, char* out) {
-  uint64_t h = foldmix(0, n);
-  wordwise(s, n, out, [&h](uint64_t w) {
-    w = lowerword(w);
-    h = foldmix(h, w);
-    return w;
-  });
-  h *= 0xff51afd7ed558ccd;
-  return size_t(h ^ (h >> 32));
-}
-
 // Copies the n bytes at s lower-cased to out.
 inline void lowercopy(const char* s, size_t n, char* out) {
   wordwise(s, n, out, lowerword);
@@ -76,7 +65,10 @@ inline uint64_t zerobytes(uint64_t t) {
   return ~(((t & (0x7f * ones)) + 0x7f * ones) | t) & (0x80 * ones);
 }
 
-// The eight bytes of w with each '\' turned into '/'.
+// The eight bytes of w with each '\' turned into '/'. The zero bytes of
+// w ^ '\' mark the backslashes, shifted down to one 0x01 in each such byte
+// and 0 elsewhere; times '\' ^ '/' that is '\' ^ '/' in those bytes alone,
+// since no product of 0 or 1 carries into the next byte.
 inline uint64_t slashword(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101;
   return w ^ (zerobytes(w ^ ('\\' * ones)) >> 7) * ('\\' ^ '/');
@@ -90,7 +82,10 @@ inline uint64_t sepbytes(uint64_t w) {
 
 // The length of the directory part of the n bytes at s: up to and with the
 // last '\' or '/', 0 when there is none. The last name of a path is
-// passed over eight bytes at a time.
+// passed over eight bytes at a time. Unlike dirlength (base/pathkind.h),
+// which is the rule of zarn's paths where a drive's ':' ends a directory,
+// this splits a path for the host mapping, whose caller has taken the
+// drive off already: a ':' later in a path is a byte of a host name.
 inline size_t dirsplit(const char* s, size_t n) {
   size_t i = n;
   for (; i >= 8; i -= 8) {

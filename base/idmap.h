@@ -1,9 +1,13 @@
 // A map from pairs of indices (packed into 64 bits) to an index, in one
-// flat table: no allocation per entry, one probe for most lookups.
+// flat table: no allocation per entry, one probe for most lookups. It is
+// kept beside strindex, the table of texts, because its keys are numbers:
+// a strindex would copy each key as text and compare it byte by byte.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "base/hash.h"
 
 class idmap {
  public:
@@ -29,10 +33,7 @@ class idmap {
 
   size_t slot(uint64_t key) const {
     size_t mask = slots_.size() - 1;
-    uint64_t h = key ^ (key >> 33);
-    h *= 0xff51afd7ed558ccdu;
-    h ^= h >> 33;
-    size_t i = size_t(h) & mask;
+    size_t i = size_t(hashmix(key)) & mask;
     while (slots_[i].used && slots_[i].key != key)
       i = (i + 1) & mask;
     return i;

@@ -22,7 +22,8 @@ inline uint8_t pathkind(char c) {
 }
 
 // The length of the directory part: up to and with the last '\', '/' or
-// ':', 0 when there is none.
+// ':', 0 when there is none. The host mapping splits paths with dirsplit
+// (base/fold.h) instead, after it has taken the drive off.
 inline size_t dirlength(std::string_view s) {
   size_t i = s.size();
   while (i > 0 && !(pathkind(s[i - 1]) & enddir))

@@ -15,16 +15,16 @@
 
 class strindex {
  public:
-  static constexpr uint32_t none = UINT32_MAX;
+  static constexpr uint32_t absent = UINT32_MAX;  // find: the text is not in the table
 
   uint32_t find(std::string_view s) const {
     if (slots_.empty())
-      return none;
+      return absent;
     size_t h = hashtext(s);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
       uint32_t e = slots_[i];
       if (e == 0)
-        return none;
+        return absent;
       const entry& en = entries_[e - 1];
       if (en.hash == h && en.text.size() == s.size() && sametext(en.text.data(), s.data(), s.size()))
         return e - 1;

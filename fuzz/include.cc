@@ -1,7 +1,6 @@
-// DOS text reading and the include-line recogniser, each against a plain
-// reading of what it must do: the text without CRs up to its first Ctrl-Z,
-// and the text cut into pieces of at most 199 bytes, each ending after its
-// LF, each examined as a C string.
+// The include-line recogniser against a plain reading of what it must do:
+// the text without CRs up to its first Ctrl-Z, cut into pieces of at most
+// 199 bytes, each ending after its LF, each examined as a C string.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +12,6 @@
 #include "fuzz/check.h"
 #include "fuzz/entry.h"
 #include "gen/include.h"
-#include "host/host.h"
 
 namespace {
 
@@ -54,13 +52,10 @@ bool plaininclude(std::string_view piece, line& l) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string raw(reinterpret_cast<const char*>(data), size);
 
-  std::string text = raw;
-  dostext(text);
-  std::string want;
+  std::string text;
   for (char c : raw.substr(0, raw.find('\x1a')))
     if (c != '\r')
-      want.push_back(c);
-  check(text == want);
+      text.push_back(c);
 
   // The scanner takes the bytes as they are and must find what the pieces
   // of the DOS text hold; given the DOS text itself, it must find the same.

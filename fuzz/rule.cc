@@ -36,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t lf = std::min(rule.find('\n'), rule.size());
       std::string word(rule.substr(0, lf));
       size_t before = outpending().size();
-      if (names)
-        putname(word);
-      else
+      if (names) {
+        std::string doubled;
+        for (char c : word)
+          doubled += c == '$' ? "$$" : std::string(1, c);
+        putword(doubled);
+      } else {
         putword(word);
+      }
       std::string_view put = outpending().substr(before);
       std::string w;
       for (char c : word) {

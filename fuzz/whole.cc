@@ -9,9 +9,9 @@
 // refuse them.
 //
 // Every run must end with status 0 and nothing on standard error, or with
-// status 1 and one message line (a refused name may hold newlines of its
-// own); never by a signal, never in more than a few seconds; and its output
-// must be whole lines. Unless the command line may hold make text of its
+// status 1 and one message line (a control byte in a text it shows is
+// written as '?'); never by a signal, never in more than a few seconds;
+// and its output must be whole lines. Unless the command line may hold make text of its
 // own (-t, -a, -v, -h or a response file), the rules written hold nothing
 // make would misread, those before a failure included.
 #include <cctype>
@@ -220,10 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = WEXITSTATUS(st);
   if (status == 0 && !e.empty())
     fail("status 0 with a message", out, e);
-  static const std::string refused = "Nombre invalido para make: \"";
-  bool named =
-      e.rfind(refused, 0) == 0 && e.size() >= refused.size() + 2 && e.compare(e.size() - 2, 2, "\"\n") == 0;
-  if (status == 1 && (e.empty() || (e.find('\n') != e.size() - 1 && !named)))
+  if (status == 1 && (e.empty() || e.find('\n') != e.size() - 1))
     fail("status 1 without exactly one message line", out, e);
   if (status != 0 && status != 1)
     fail("status neither 0 nor 1", out, e);

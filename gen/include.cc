@@ -2,30 +2,22 @@
 
 #include <cstring>
 
-namespace {
-
-bool isblank_(char c) {
-  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-}  // namespace
-
 // The piece ends at its first NUL byte; a NUL is no blank and no part of
 // "include", so only the name needs looking at for one.
 bool isinclude(std::string_view piece, std::string_view& name, bool& quoted) {
   const char* p = piece.data();
   const char* end = p + piece.size();
-  while (p < end && isblank_(*p))
+  while (p < end && blank(*p))
     p++;
   if (p == end || *p != '#')
     return false;
   p++;
-  while (p < end && isblank_(*p))
+  while (p < end && blank(*p))
     p++;
   if (end - p < 7 || memcmp(p, "include", 7) != 0)
     return false;
   p += 7;
-  while (p < end && isblank_(*p))
+  while (p < end && blank(*p))
     p++;
   if (p == end || (*p != '"' && *p != '<'))
     return false;

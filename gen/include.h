@@ -14,6 +14,11 @@ constexpr size_t piecemax = 199;
 // goes at once.
 constexpr ptrdiff_t ctrlzahead = 512;
 
+// The blanks of an include line: C's white space.
+inline bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Yes when the piece is an include line: a '#' that is the first non-blank,
 // "include", and a name in double quotes or angle brackets. The piece ends
 // at its first NUL byte.
@@ -44,7 +49,7 @@ void eachpiece(std::string_view line, const char* hash, F& f) {
 // join "include" up, so the line is then examined.
 inline bool mayinclude(const char* hash, const char* end) {
   const char* p = hash + 1;
-  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f' || *p == '\n'))
+  while (p < end && blank(*p))
     p++;
   // The blanks skipped take every CR before the first byte.
   if (p == end || *p != 'i')
@@ -61,7 +66,7 @@ inline bool mayinclude(const char* hash, const char* end) {
 // end of the last of them. The name stays valid during the call only.
 template <class F>
 void eachinclude(std::string_view text, F f) {
-  static std::string bare;
+  static std::string bare;  // a buffer reused: the line without its CRs
   const char* end = text.data() + text.size();
   const char* line = text.data();  // the start of a line at or before p
   const char* noctrlz = line;      // no Ctrl-Z before this

@@ -12,15 +12,16 @@
 //     directory asked (besidebydir);
 //   - a name's directory part ("sys/" of "sys/types.h") found missing
 //     beside a directory means no name under it is there: kept for the
-//     directory last asked only, and asked again for any other;
-//   - an include line's target is kept for the directory last asked.
+//     directory last asked only, and asked again for any other.
 // Every one of them is keyed by the directory it was made for, which is
 // what makes it exact: nothing kept for one directory answers for another.
+// An include line asks its name's answers each time: keeping an answer per
+// line as well cost more than it saved (callgrind on bench's t20000: 396 M
+// instructions with it, 392 M without).
 #include <algorithm>
 
 #include "base/fold.h"
 #include "base/idmap.h"
-#include "base/strmap.h"
 #include "gen/scanner.h"
 #include "gen/settings.h"
 #include "lib/alloc.h"
@@ -57,7 +58,7 @@ struct lookups {
   strindex namedirbytext;
   std::vector<std::optional<std::string>> dirs;  // index 0 stands for no directory
   std::vector<std::string> dirbases;
-  strmap<uint32_t> dirbytext;
+  strindex dirbytext;                 // a directory's index in dirs, less one
   std::vector<std::string> incbases;  // of the -i directories, in order
   bool incbasesknown = false;
   idmap besidebydir;
@@ -90,33 +91,28 @@ uint32_t dirid(const std::optional<std::string>& dir, bool& fresh) {
   // Sources come grouped by directory: most are in the one before's.
   if (looks.dirs[current.dir] == dir)
     return current.dir;
-  auto at = looks.dirbytext.try_emplace(*dir, uint32_t(looks.dirs.size()));
-  fresh = at.second;
+  auto [id, added] = looks.dirbytext.add(*dir);
+  fresh = added;
   if (fresh) {
     looks.dirs.push_back(*dir);
     looks.dirbases.push_back(makepath(dir, ""));
   }
-  return at.first->second;
+  return id + 1;
 }
 
 // The path makepath builds for a name in the directory of a base: built
 // for every lookup, kept only for what is found.
 std::string_view joinpath(const std::string& base, std::string_view name) {
-  std::string& p = looks.path;
-  p.resize(base.size() + name.size());
-  base.copy(p.data(), base.size());
-  lowercopy(name.data(), name.size(), p.data() + base.size());
-  return p;
+  return joinlower(looks.path, base, name);
 }
 
 int32_t lookup(const std::string& base, std::string_view name) {
   std::string_view p = joinpath(base, name);
-  bool listedfile;
-  if (!hostfind(p, &looks.host, &listedfile))
+  if (!hostfind(p, &looks.host))
     return -1;
   uint32_t id = intern(p);
   if (paths.all[id].file == nofile)
-    paths.all[id].file = mapfile(looks.host, listedfile);
+    paths.all[id].file = mapfile(looks.host);
   return int32_t(id);
 }
 
@@ -140,7 +136,9 @@ int32_t besidelookup(uint32_t n) {
 // directories are made once and then asked for from every line that holds
 // the name: the answers known cost no call. The first asking is kept out
 // of line, so that the answers known stay a few instructions in their
-// callers.
+// callers. Keeping the answer beside the directory last asked: callgrind
+// on bench's t20000, 392 M instructions so, 437 M looking the name up
+// again for every line that holds it.
 [[gnu::noinline]] int32_t newbeside(uint32_t n) {
   int32_t found;
   if (current.revisits) {
@@ -202,23 +200,15 @@ void enterdir(const std::optional<std::string>& dir) {
   current.dir = d;
 }
 
-int32_t newtarget(uint32_t line) {
-  includeline& l = files.lines[line];
-  uint32_t n = l.name;
-  int32_t f = l.quoted ? besidesource(n) : -1;
-  if (f < 0)
-    f = inincpath(n);
-  l.target = f;
-  l.lastdir = current.dir;
-  return f;
+int32_t target(uint32_t line) {
+  const includeline& l = files.lines[line];
+  int32_t f = l.quoted ? besidesource(l.name) : -1;
+  return f >= 0 ? f : inincpath(l.name);
 }
 
-int32_t resolve(uint32_t line) {
-  int32_t f = target(line);
-  if (f < 0 && complete)
-    fatal("No se encuentra %.*s", int(looks.names[files.lines[line].name].text.size()),
-          looks.names[files.lines[line].name].text.data());
-  return f;
+void notfound(uint32_t line) {
+  std::string_view name = looks.names[files.lines[line].name].text;
+  fatal("No se encuentra %.*s", int(name.size()), name.data());
 }
 
 void resetlookups() {

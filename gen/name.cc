@@ -100,7 +100,10 @@ bool safetarget(std::string_view before, std::string_view stem, std::string_view
   size_t len = before.size() + stem.size() + after.size();
   if (len <= 8 && makeword(std::string(before).append(stem).append(after)))
     return false;
-  if (before.size() < 2 && startswith(std::string(before).append(stem.substr(0, 2)), "-l"))
+  auto at = [&](size_t i) {
+    return i < before.size() ? before[i] : i - before.size() < stem.size() ? stem[i - before.size()] : '\0';
+  };
+  if (before.size() < 2 && at(0) == '-' && at(1) == 'l')
     return false;
   return !(first && specialtarget(stem, after));
 }

@@ -1,5 +1,5 @@
-// The paths the scanner meets, each kept once under an index, and which of
-// them name one file.
+// The paths the scanner meets, each kept once under an index, the host
+// file each names, and which of them name one file.
 //
 // The cache: every path gets a class when first compared, and paths of
 // one class are one file. Paths without ".." that share an absolute form
@@ -16,6 +16,7 @@
 #include "lib/alloc.h"
 
 pathtable paths;
+filetable files;
 std::vector<uint32_t> listedin;
 
 namespace {
@@ -98,6 +99,14 @@ uint32_t intern(std::string_view text) {
     paths.state.emplace_back();
   }
   return id;
+}
+
+// The host file of a host path: paths that map to one host path share it.
+uint32_t mapfile(const std::string& host) {
+  auto [file, fresh] = files.byhost.add(host);
+  if (fresh)
+    files.all.emplace_back();
+  return file;
 }
 
 // Only a file found through an include line is ever compared, so a source

@@ -10,53 +10,40 @@
 #include "gen/include.h"
 #include "gen/scanner.h"
 
-filetable files;
-
 namespace {
 
 std::string hostbuf;  // the host path being read, a buffer reused
 
 }  // namespace
 
-uint32_t mapfile(const std::string& host, bool listedfile) {
-  auto [file, fresh] = files.byhost.add(host);
-  if (fresh)
-    files.all.push_back(fileinfo{listedfile});
+// Maps the path to its host file the first time it is asked for, and
+// reads that file the first time any of its paths is.
+uint32_t newfile(uint32_t p) {
+  if (paths.all[p].file == nofile) {
+    hostpath(paths.all[p].text, hostbuf);
+    paths.all[p].file = mapfile(hostbuf);
+  }
+  uint32_t file = paths.all[p].file;
+  if (!files.all[file].loaded) {
+    std::string_view text;
+    readstatus status = readhostfile(files.byhost.cstr(file), text);
+    uint32_t first = uint32_t(files.lines.size());
+    if (status == readstatus::ok)
+      eachinclude(text, [](std::string_view name, bool quoted) {
+        files.lines.push_back(includeline{nameof(name), quoted});
+      });
+    fileinfo& fi = files.all[file];
+    fi.loaded = true;
+    fi.status = status;
+    fi.first = first;
+    fi.count = uint32_t(files.lines.size() - first);
+  }
+  paths.state[p].file = int32_t(file);
   return file;
 }
 
-uint32_t fileof(uint32_t p) {
-  if (paths.state[p].file < 0) {
-    if (paths.all[p].file == nofile) {
-      bool listedfile;
-      hostpath(paths.all[p].text, hostbuf, &listedfile);
-      paths.all[p].file = mapfile(hostbuf, listedfile);
-    }
-    uint32_t file = paths.all[p].file;
-    if (!files.all[file].loaded) {
-      std::string_view text;
-      readstatus status = readhostfile(files.byhost.cstr(file), files.all[file].listedfile, text);
-      uint32_t first = uint32_t(files.lines.size());
-      if (status == readstatus::ok)
-        eachinclude(text, [](std::string_view name, bool quoted) {
-          files.lines.push_back(includeline{nameof(name), quoted});
-        });
-      fileinfo& fi = files.all[file];
-      fi.loaded = true;
-      fi.status = status;
-      fi.first = first;
-      fi.count = uint32_t(files.lines.size() - first);
-    }
-    paths.state[p].file = int32_t(file);
-  }
-  return uint32_t(paths.state[p].file);
-}
-
-uint32_t load(uint32_t p) {
-  uint32_t file = fileof(p);
+void failread(uint32_t p, uint32_t file) {
   if (files.all[file].status == readstatus::cantopen)
     failpath("Imposible abrir \"%.*s\"", p);
-  if (files.all[file].status == readstatus::cantread)
-    failpath("Imposible leer \"%.*s\"", p);
-  return file;
+  failpath("Imposible leer \"%.*s\"", p);
 }

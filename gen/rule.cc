@@ -22,12 +22,16 @@ constexpr int64_t tabwidth = 8;
 
 // Words are copied in blocks of this many bytes where they fit: the table's
 // text and the room taken in the output leave this much to spare after
-// the last word.
+// the last word. A copy of a known size is a few moves and no call:
+// callgrind on bench's t20000, 392 M instructions so, 409 M copying each
+// word by its length.
 constexpr size_t block = 32;
 
-// Where a word of n columns, its space included, goes: after the
-// continuation when it would reach the last column. The continuation is
-// stored as four bytes, the last of them the word's to overwrite.
+// The one rule of the line breaks. Where a word of n columns, its space
+// included, goes: after the continuation when it would reach the last
+// column, on a line that starts a tab in. The continuation is stored as
+// four bytes, the last of them the word's to overwrite, so p needs room
+// for four bytes more than the word.
 char* place(char* p, int64_t& col, size_t n) {
   col += int64_t(n);
   if (col >= width) {
@@ -46,20 +50,12 @@ void unixword(char* p, size_t len) {
     *p++ = '/';
 }
 
-// Room for a word that takes len bytes as written, after the continuation
-// when the word would reach the last column.
+// Room for a word that takes len bytes as written, and its space, after
+// the continuation when the word would reach the last column.
 char* wordspace(size_t len) {
-  int64_t n = int64_t(len) + 1;
-  column += n;
-  bool brk = column >= width;
-  if (brk)
-    column = n + tabwidth;
-  char* p = outspace(len + (brk ? 4 : 1));
-  if (brk) {
-    memcpy(p, "\\\n\t", 3);
-    p += 3;
-  }
+  char* p = place(outreserve(len + 4), column, len + 1);
   p[len] = ' ';
+  outcommit(p + len + 1);
   return p;
 }
 
@@ -147,24 +143,25 @@ char* putdeps(char* p, int64_t& col, const std::vector<word>& v, const uint32_t*
   const uint32_t* d = from;
   for (; d != end; d++) {
     word w = table[*d];
-    c += int64_t(w.cols);
-    if (c >= width) {
-      if (w.cols >= aside) {
-        c -= int64_t(w.cols);
-        if (w.cols == aside)
-          break;
-        size_t n = w.cols - aside;
-        p = place(p, c, n);
-        memcpy(p, text + w.at, n);
-        p += n;
-        continue;
-      }
-      memcpy(p, "\\\n\t\t", 4);
-      p += 3;
-      c = int64_t(w.cols) + tabwidth;
+    // The common way: a word of at most a block that fits on the line,
+    // copied as a whole block. Everything else goes through place.
+    if (c + int64_t(w.cols) < width) {
+      c += int64_t(w.cols);
+      memcpy(p, text + w.at, block);
+      p += w.cols;
+      continue;
     }
-    memcpy(p, text + w.at, block);
-    p += w.cols;
+    if (w.cols == aside)
+      break;
+    size_t n = length(w);
+    p = place(p, c, n);
+    // A short word still goes as a whole block: a copy of a known size
+    // takes no call.
+    if (w.cols < aside)
+      memcpy(p, text + w.at, block);
+    else
+      memcpy(p, text + w.at, n);
+    p += n;
   }
   col = c;
   from = d;
@@ -181,8 +178,10 @@ struct cuttemplate {
   bool stem = false;
 };
 
+cuttemplate lastcut;
+
 const cuttemplate& cut(const char* format) {
-  static cuttemplate t;
+  cuttemplate& t = lastcut;
   if (strcmp(t.format.c_str(), format) == 0)
     return t;
   t = cuttemplate{format, "", "", false};
@@ -267,7 +266,7 @@ void putline(const head& h) {
   *p++ = '\n';
   column = col;
   if (allname || varname) {
-    static std::string target;
+    static std::string target;  // a buffer reused
     formattarget(tformat, h.stem, target);
     listadd(objects, target.c_str());
   }
@@ -280,13 +279,6 @@ void putword(std::string_view word) {
   char* p = wordspace(word.size());
   memcpy(p, word.data(), word.size());
   unixword(p, word.size());
-}
-
-void putname(std::string_view name) {
-  size_t len = name.size() + dollars(name);
-  char* p = wordspace(len);
-  copyname(p, name);
-  unixword(p, len);
 }
 
 void putword() {

@@ -13,8 +13,6 @@ void putword();
 // Writes a word and one space, breaking the line before it if it would
 // reach the last column.
 void putword(std::string_view word);
-// The same for a file name, with each '$' written "$$".
-void putname(std::string_view name);
 void putrule(const char* source);
 void putsummary(const char* name, const char* separator);
 

@@ -2,7 +2,8 @@
 // files and include lines, and the source being scanned. Each part keeps
 // one cache of its own, in a file of its own:
 //
-//   paths.cc    the paths met and which of them name one file (classes);
+//   paths.cc    the paths met, their host files, and which of them name
+//               one file (classes);
 //   lookup.cc   include names and their lookups per source directory;
 //   reads.cc    each host file read once, with its include lines;
 //   walk.cc     the walks remembered per file and source directory;
@@ -19,9 +20,12 @@
 
 #include "base/strindex.h"
 #include "gen/scan.h"
+#include "gen/settings.h"
 #include "host/host.h"
 
-constexpr int32_t unknown = -2;
+// A path's class not worked out yet (pathstate::same), no source
+// directory asked yet, and a path not mapped to its host file yet.
+constexpr int32_t notclassed = -2;
 constexpr uint32_t nodir = UINT32_MAX;
 constexpr uint32_t nofile = UINT32_MAX;
 
@@ -34,8 +38,8 @@ struct found {
 // What the walks ask of a path, kept apart from the texts so that on a
 // large tree these fit the caches.
 struct pathstate {
-  int32_t same = unknown;  // its class (paths.cc), -1 when it can be compared with none
-  int32_t file = -1;       // index in files, once read
+  int32_t same = notclassed;  // its class (paths.cc), -1 when it can be compared with none
+  int32_t file = -1;          // index in files, once read
 };
 
 // Every path met, for the run.
@@ -45,23 +49,29 @@ struct pathtable {
   strindex bytext;
 };
 
+// A file's walk for the source directory it was last asked from, and its
+// remembered walks, chained by walk::next: walk.cc's, kept with the file
+// so that the walk finds them in the line it loads for the file anyway.
+struct filewalks {
+  uint32_t dir = nodir;
+  uint32_t walk = 0;
+  uint32_t variants = 0;
+};
+
 // A host file, by its host path, once a path is mapped to it; it is read
 // when first asked for.
 struct fileinfo {
-  bool listedfile;  // listed as a regular file
   bool loaded = false;
   readstatus status = readstatus::ok;
   uint32_t first = 0;  // its include lines in files.lines
   uint32_t count = 0;
+  filewalks walks;
 };
 
-// An include line, with its lookup for the source directory last asked:
-// sources come grouped by directory, so this is nearly always the answer.
+// An include line: its name (lookup.cc) and its form.
 struct includeline {
   uint32_t name;
   bool quoted;
-  uint32_t lastdir = nodir;
-  int32_t target = -1;
 };
 
 // Every distinct host file read, with its include lines, for the run.
@@ -95,29 +105,42 @@ uint32_t intern(std::string_view text);
 int32_t newsame(uint32_t p);
 inline int32_t sameof(uint32_t p) {
   int32_t same = paths.state[p].same;
-  return same != unknown ? same : newsame(p);
+  return same != notclassed ? same : newsame(p);
 }
 extern std::vector<uint32_t> listedin;
 void resetclasses();
 
 // lookup.cc: the path an include line leads to from the current source
 // directory, or -1; resolve also ends the run under -c when there is none.
-int32_t newtarget(uint32_t line);
-inline int32_t target(uint32_t line) {
-  const includeline& l = files.lines[line];
-  return l.lastdir == current.dir ? l.target : newtarget(line);
+int32_t target(uint32_t line);
+[[noreturn]] void notfound(uint32_t line);
+inline int32_t resolve(uint32_t line) {
+  int32_t f = target(line);
+  if (f < 0 && complete)
+    notfound(line);
+  return f;
 }
-int32_t resolve(uint32_t line);
 uint32_t nameof(std::string_view text);
 // Makes the directory of the next source the current one.
 void enterdir(const std::optional<std::string>& dir);
 void resetlookups();
 
-// reads.cc: the host file of a host path, and the host file of a path,
-// read once; load also ends the run when it cannot be opened or read.
-uint32_t mapfile(const std::string& host, bool listedfile);
-uint32_t fileof(uint32_t p);
-uint32_t load(uint32_t p);
+// paths.cc: the host file of a host path.
+uint32_t mapfile(const std::string& host);
+// reads.cc: the host file of a path, read once; load also ends the run
+// when it cannot be opened or read.
+uint32_t newfile(uint32_t p);
+inline uint32_t fileof(uint32_t p) {
+  int32_t file = paths.state[p].file;
+  return file >= 0 ? uint32_t(file) : newfile(p);
+}
+[[noreturn]] void failread(uint32_t p, uint32_t file);
+inline uint32_t load(uint32_t p) {
+  uint32_t file = fileof(p);
+  if (files.all[file].status != readstatus::ok)
+    failread(p, file);
+  return file;
+}
 
 // walk.cc: the remembered walk of a file for the current source
 // directory, and listing one for the current source.

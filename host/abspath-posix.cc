@@ -34,20 +34,25 @@ bool addcomponents(std::string_view s, size_t root, std::string& out) {
   return true;
 }
 
-// The current directory is asked for once, and its form made then: every
-// relative path starts with it. A run started in a directory that has
-// since gone has none, and relative paths then have no form.
+// The current directory's form, made when first asked for: every relative
+// path starts with it. A run started in a directory that has since gone
+// has none, and relative paths then have no form.
+struct cwdform {
+  bool asked = false;
+  bool known = false;
+  std::string form;
+};
+
+cwdform cwd;
+
 const std::string* currentform() {
-  static bool asked;
-  static bool known;
-  static std::string form;
-  if (!asked) {
-    asked = true;
+  if (!cwd.asked) {
+    cwd.asked = true;
     std::vector<char> buf(4096);
     for (;;) {
       if (getcwd(buf.data(), buf.size())) {
-        form = "C:";
-        known = addcomponents(buf.data(), 2, form);
+        cwd.form = "C:";
+        cwd.known = addcomponents(buf.data(), 2, cwd.form);
         break;
       }
       if (errno != ERANGE)
@@ -55,7 +60,7 @@ const std::string* currentform() {
       buf.resize(buf.size() * 2);
     }
   }
-  return known ? &form : nullptr;
+  return cwd.known ? &cwd.form : nullptr;
 }
 
 }  // namespace
@@ -83,4 +88,8 @@ bool hostabs(std::string_view path, std::string& out) {
   if (out.size() == 2)
     out.push_back('\\');
   return true;
+}
+
+void absreset() {
+  cwd = cwdform();
 }

@@ -20,3 +20,6 @@ bool hostabs(std::string_view path, std::string& out) {
     out.resize(n);
   }
 }
+
+// The system keeps the current directories; nothing is remembered here.
+void absreset() {}

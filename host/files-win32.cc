@@ -8,29 +8,11 @@
 #include <memory>
 
 #include "host/fault.h"
+#include "host/files.h"
 #include "host/host.h"
 #include "host/win32.h"
 
 namespace {
-
-// The bytes of the file read last, in a buffer kept for the run.
-struct filebuf {
-  std::unique_ptr<char[]> data;
-  size_t cap = 0;
-  size_t len = 0;
-
-  void grow(size_t n) {
-    if (n <= cap)
-      return;
-    std::unique_ptr<char[]> d(new char[n]);
-    if (len)
-      memcpy(d.get(), data.get(), len);
-    data = std::move(d);
-    cap = n;
-  }
-};
-
-filebuf lastread;
 
 // Only disk files are read: the kind is asked of the handle as opened,
 // before any byte is used, so that a console, a pipe, a serial port or any
@@ -68,6 +50,8 @@ readstatus readhandle(HANDLE h, filebuf& out) {
   }
 }
 
+}  // namespace
+
 readstatus readhost(const char* path, filebuf& out) {
   HANDLE h = openfails() ? INVALID_HANDLE_VALUE
                          : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -82,6 +66,8 @@ readstatus readhost(const char* path, filebuf& out) {
     out.len = 0;
   return r;
 }
+
+namespace {
 
 // The answers that mean nothing is there: no such file or directory, a
 // name the file system cannot hold, a drive that is not there or holds no
@@ -100,6 +86,7 @@ bool absent(DWORD error) {
   case ERROR_ACCESS_DENIED:
   case ERROR_INVALID_PARAMETER:
   case ERROR_NOT_SUPPORTED:
+  case ERROR_CANT_RESOLVE_FILENAME:
     return true;
   default:
     return false;
@@ -120,68 +107,15 @@ const char* syspath(std::string_view path) {
   return p.c_str();
 }
 
-void hostpath(std::string_view path, std::string& out, bool* listedfile) {
-  if (listedfile)
-    *listedfile = false;
+void hostpath(std::string_view path, std::string& out) {
   out.assign(path);
-}
-
-std::string hostpath(std::string_view path, bool* listedfile) {
-  std::string p;
-  hostpath(path, p, listedfile);
-  return p;
-}
-
-readstatus readplain(const char* path, std::string& out) {
-  readstatus r = readhost(path, lastread);
-  out.assign(lastread.data.get(), lastread.len);
-  return r;
-}
-
-readstatus readtext(const char* path, std::string& out) {
-  readstatus r = readhost(path, lastread);
-  out.assign(lastread.data.get(), lastread.len);
-  dostext(out);
-  return r;
-}
-
-readstatus readhostfile(const char* host, bool, std::string_view& out) {
-  readstatus r = readhost(host, lastread);
-  out = std::string_view(lastread.data.get(), lastread.len);
-  return r;
-}
-
-// TODO(split): shared with POSIX.
-size_t dostext(char* text, size_t len) {
-  if (const void* z = memchr(text, 26, len))
-    len = size_t(static_cast<const char*>(z) - text);
-  char* w = static_cast<char*>(memchr(text, '\r', len));
-  if (!w)
-    return len;
-  char* end = text + len;
-  for (char* r = w + 1; r < end;) {
-    char* cr = static_cast<char*>(memchr(r, '\r', size_t(end - r)));
-    size_t n = size_t((cr ? cr : end) - r);
-    memmove(w, r, n);
-    w += n;
-    if (!cr)
-      break;
-    r = cr + 1;
-  }
-  return size_t(w - text);
-}
-
-void dostext(std::string& text) {
-  text.resize(dostext(text.data(), text.size()));
 }
 
 // Anything that exists, a file, a directory or a device (a device name
 // exists in every directory, as Windows says). A path the system refuses
 // as too long is no missing file: whether it exists cannot be known, so it
 // counts as existing and its open then fails with the caller's message.
-bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
-  if (listedfile)
-    *listedfile = false;
+bool hostfind(std::string_view path, std::string* host) {
   const char* p = syspath(path);
   if (GetFileAttributesA(p) == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
@@ -198,10 +132,6 @@ bool hostfind(std::string_view path, std::string* host, bool* listedfile) {
 // Nothing is known of a directory without asking the system.
 bool hostdirmissing(std::string_view, std::string_view) {
   return false;
-}
-
-bool hostexists(const char* path) {
-  return hostfind(path, nullptr);
 }
 
 // The volume and the file index. Windows resolves ".." in the text before
@@ -221,4 +151,6 @@ bool hostfileid(std::string_view path, fileid& id) {
   return true;
 }
 
-void hostreset() {}
+void hostreset() {
+  absreset();
+}

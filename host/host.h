@@ -1,6 +1,8 @@
 // The platform layer: the only code that touches files, directories,
 // standard output and error, and the process. zarn's paths are DOS-style
-// texts; every function here that takes a path maps it to the host first.
+// texts; a function here that takes a zarn path maps it to the host before
+// it asks the system. hostabs and hasparent work on the text alone,
+// readhostfile takes a host path already mapped, and wildmatch a name.
 #pragma once
 
 #include <cstdarg>
@@ -46,30 +48,27 @@ void outdiscard();
 [[noreturn]] void hostfatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void hostexit(int status);
 
-// Files. A file is read whole, to the end the host reports; readtext
-// gives it as DOS text mode reads it (dostext).
+// Files. Only a regular file is read: its kind is asked of the file as
+// opened, whatever a listing said of it, and anything else cannot be
+// opened. A file is read whole, to the end the host reports: readplain
+// gives a response file's bytes.
 enum class readstatus { ok, cantopen, cantread };
 readstatus readplain(const char* path, std::string& out);
-readstatus readtext(const char* path, std::string& out);
-// The bytes of a host file as they are, valid until the next read; DOS
-// text mode would end them at the first Ctrl-Z and drop every CR, which the
-// include scanner does itself where it matters. listedfile: the
-// directory's listing showed a regular file there.
-readstatus readhostfile(const char* host, bool listedfile, std::string_view& out);
-// DOS text mode in place; the first form gives the length left.
-size_t dostext(char* text, size_t len);
-void dostext(std::string& text);
-// Yes when anything exists at the path, links followed; hostfind also
-// gives the host's path for it, and whether the directory's listing showed
-// a regular file there (hostpath gives the same).
-bool hostexists(const char* path);
+// The bytes of a host file as they are, valid until the next read. DOS
+// text mode would end them at the first Ctrl-Z and drop every CR; the
+// include scanner does that itself, only on the lines where it matters
+// (gen/include.h).
+readstatus readhostfile(const char* host, std::string_view& out);
 // Yes when the mapping of a directory text (ending in a separator) already
 // shows that nothing is there, with no system call of its own: then no
 // path below it can exist. who is the path named if a listing fails.
 bool hostdirmissing(std::string_view dir, std::string_view who);
-bool hostfind(std::string_view path, std::string* host, bool* listedfile = nullptr);
-std::string hostpath(std::string_view path, bool* listedfile = nullptr);
-void hostpath(std::string_view path, std::string& out, bool* listedfile);
+// Yes when anything exists at the path, links followed, and for a path too
+// long for the host (ENAMETOOLONG), whose open then fails; with host, also
+// the host's path for it (hostpath gives the same).
+bool hostfind(std::string_view path, std::string* host);
+std::string hostpath(std::string_view path);
+void hostpath(std::string_view path, std::string& out);
 // The host's identity of the file at a path, links followed.
 struct fileid {
   uint64_t dev;
@@ -77,7 +76,8 @@ struct fileid {
   bool operator==(const fileid&) const = default;
 };
 bool hostfileid(std::string_view path, fileid& id);
-// Forgets every mapping and directory listing (tests).
+// Forgets every mapping, directory listing and the current directory's
+// form: the next path is mapped as in a new run (tests).
 void hostreset();
 
 // Directory search for wildcard sources: the names of the normal files
@@ -91,4 +91,6 @@ bool wildmatch(std::string_view pattern, std::string_view name);
 // the host files are one too: ".." is resolved from where a linked
 // directory points.
 bool hostabs(std::string_view path, std::string& out);
+// Forgets the current directory's form (hostreset).
+void absreset();
 bool hasparent(std::string_view path);

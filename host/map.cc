@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t none = size_t(-1);
-
 // Every directory mapped, under the current one or the root, and the
 // nodes by the host directory texts asked about and by the directory parts
 // of the zarn paths mapped; for the run. gone stands for every directory
@@ -29,7 +27,12 @@ struct mapstate {
   std::vector<dirnode*> bytextnode;
   strindex byzarn;
   std::vector<dirnode*> byzarnnode;
-  uint32_t lastzarn = strindex::none;
+  uint32_t lastzarn = strindex::absent;
+  // Each node's children, by the parent node and the component as written
+  // (childkey): one table for every directory.
+  strindex children;
+  std::vector<dirnode*> childnode;
+  std::string key;  // a buffer reused
 
   mapstate() {
     current.hostdirknown = true;
@@ -44,6 +47,12 @@ struct mapstate {
 
 mapstate maps;
 std::string lowered;  // the name dirlist::group looks for
+
+std::string_view childkey(const dirnode* parent, std::string_view comp) {
+  auto id = reinterpret_cast<uintptr_t>(parent);
+  maps.key.assign(reinterpret_cast<const char*>(&id), sizeof id).append(comp);
+  return maps.key;
+}
 
 // The host path of a node: the nearest known one above it, then the
 // components below that, each with its '/'.
@@ -67,8 +76,9 @@ void addentry(dirlist& d, std::string_view name, unsigned char type) {
   size_t at = d.text.size();
   d.text.append(name).append(name);
   char* lower = d.text.data() + at + name.size();
-  size_t hash = lowerhash(lower, name.size(), lower);
-  d.entries.push_back({at, name.size(), hash, none, type, -1, nullptr});
+  lowercopy(lower, name.size(), lower);
+  size_t hash = hashtext(std::string_view(lower, name.size()));
+  d.entries.push_back({at, name.size(), hash, dirlist::noentry, type, -1, nullptr});
 }
 
 void indexlist(dirlist& d) {
@@ -110,12 +120,12 @@ mapped mapcomponent(dirnode* dir, std::string_view comp, std::string_view who) {
   if (!d)
     return m;
   size_t first = d->group(comp);
-  if (first == none) {
+  if (first == dirlist::noentry) {
     m.missing = true;
     return m;
   }
   m.entry = &d->entries[first];
-  for (size_t i = first; i != none; i = d->entries[i].samelower)
+  for (size_t i = first; i != dirlist::noentry; i = d->entries[i].samelower)
     if (d->name(d->entries[i]) == comp) {
       m.entry = &d->entries[i];
       break;
@@ -140,12 +150,15 @@ dirnode* addchild(dirnode* dir, std::string_view comp, const mapped& m) {
     if (m.entry)
       m.entry->node = n;
   }
-  return dir->children.emplace(std::string(comp), n).first->second;
+  auto [i, fresh] = maps.children.add(childkey(dir, comp));
+  if (fresh)
+    maps.childnode.push_back(n);
+  return maps.childnode[i];
 }
 
 // The node of a host directory text. Unless make asks for every node, a
 // component known missing ends the walk at maps.gone.
-dirnode* walk(std::string_view dir, std::string_view who, bool make) {
+dirnode* descend(std::string_view dir, std::string_view who, bool make) {
   dirnode* n = &maps.current;
   size_t i = 0;
   if (!dir.empty() && dir[0] == '/') {
@@ -160,9 +173,8 @@ dirnode* walk(std::string_view dir, std::string_view who, bool make) {
     i = j + 1;
     if (comp.empty() || comp == ".")
       continue;
-    auto it = n->children.find(comp);
-    if (it != n->children.end()) {
-      n = it->second;
+    if (uint32_t c = maps.children.find(childkey(n, comp)); c != strindex::absent) {
+      n = maps.childnode[c];
       continue;
     }
     mapped m = mapcomponent(n, comp, who);
@@ -178,9 +190,9 @@ dirnode* walk(std::string_view dir, std::string_view who, bool make) {
 }
 
 dirnode* hostnode(std::string_view dir, std::string_view who, bool make) {
-  if (uint32_t i = maps.bytext.find(dir); i != strindex::none)
+  if (uint32_t i = maps.bytext.find(dir); i != strindex::absent)
     return maps.bytextnode[i];
-  dirnode* n = walk(dir, who, make);
+  dirnode* n = descend(dir, who, make);
   if (n != &maps.gone) {
     maps.bytext.add(dir);
     maps.bytextnode.push_back(n);
@@ -193,16 +205,16 @@ dirnode* hostnode(std::string_view dir, std::string_view who, bool make) {
 // after another.
 dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
   uint32_t i = maps.lastzarn;
-  if (i == strindex::none || maps.byzarn.text(i) != dir)
+  if (i == strindex::absent || maps.byzarn.text(i) != dir)
     i = maps.byzarn.find(dir);
-  if (i != strindex::none && (maps.byzarnnode[i] != &maps.gone || !make)) {
+  if (i != strindex::absent && (maps.byzarnnode[i] != &maps.gone || !make)) {
     maps.lastzarn = i;
     return maps.byzarnnode[i];
   }
-  static std::string host;
+  static std::string host;  // a buffer reused
   tohost(dir, host);
   dirnode* n = hostnode(host, who, make);
-  if (i == strindex::none) {
+  if (i == strindex::absent) {
     i = maps.byzarn.add(dir).first;
     maps.byzarnnode.push_back(n);
   }
@@ -213,9 +225,10 @@ dirnode* zarndir(std::string_view dir, std::string_view who, bool make) {
 
 bool mapzarn(std::string_view path, std::string_view who, mapped& m, bool make) {
   size_t drive = hasdrive(path) ? 2 : 0;
-  // The host refuses a path this long whatever it names (a mapped path is
-  // as long as its text), and mapping its every directory could take time
-  // and memory without end.
+  // The host refuses a path this long whatever it names (ENAMETOOLONG; the
+  // text given to the host is as long), and mapping its every directory
+  // could take time and memory without end. Such a path is no missing
+  // file: the callers count it as existing, and its open fails.
   if (path.size() - drive >= PATH_MAX)
     return false;
   size_t dirlen = dirsplit(path.data(), path.size());
@@ -237,12 +250,14 @@ bool hoststat(const char* host, std::string_view who, struct stat& st) {
   if (stat(host, &st) == 0)
     return true;
   switch (errno) {
+  case ENAMETOOLONG:
+    st = {};
+    return true;
   case ENOENT:
   case ENOTDIR:
   case ELOOP:
   case EACCES:
   case EPERM:
-  case ENAMETOOLONG:
     return false;
   default:
     lookupfailed(errno, who);
@@ -295,11 +310,12 @@ dirlist* listdir(dirnode* dir, std::string_view who) {
 size_t dirlist::group(std::string_view name) const {
   if (lowered.size() < name.size())
     lowered.resize(name.size());
-  size_t hash = lowerhash(name.data(), name.size(), lowered.data());
+  lowercopy(name.data(), name.size(), lowered.data());
+  size_t hash = hashtext(std::string_view(lowered.data(), name.size()));
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     size_t i = slots[s];
     if (i == 0)
-      return none;
+      return noentry;
     const direntry& e = entries[i - 1];
     if (e.hash == hash && e.len == name.size() &&
         memcmp(text.data() + e.at + e.len, lowered.data(), e.len) == 0)

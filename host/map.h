@@ -11,15 +11,13 @@
 
 #include <sys/stat.h>
 
-#include "base/strmap.h"
-
 // An entry of a listing. Its name, and after it the name lower-cased, are
 // kept in the listing's text.
 struct direntry {
   size_t at;           // offset of the name in dirlist::text
   size_t len;          // length of the name
   size_t hash;         // of the lower-cased name
-  size_t samelower;    // next entry with the same lower-cased name, or none
+  size_t samelower;    // next entry with the same lower-cased name, or dirlist::noentry
   unsigned char type;  // d_type from the listing
   signed char normal;  // -1 not yet known, else 0 or 1
   // The node of the directory it names, once mapped: every spelling of
@@ -29,9 +27,13 @@ struct direntry {
 
 // A directory's entries, with an index by lower-cased name. Of the names
 // equal ignoring case the index leads to the first in byte order, and
-// samelower chains the others.
+// samelower chains the others. The index is its own, not a strindex: it
+// groups the entries whose lower-cased names are equal, and it is built
+// once per listing over names already in the listing's text, which a
+// strindex would copy again into chunks of its own. It hashes with the
+// string tables' hash (base/hash.h).
 struct dirlist {
-  static constexpr size_t none = size_t(-1);
+  static constexpr size_t noentry = size_t(-1);
 
   std::string text;
   std::vector<direntry> entries;
@@ -41,7 +43,7 @@ struct dirlist {
   std::string_view name(const direntry& e) const { return {text.data() + e.at, e.len}; }
   std::string_view lower(const direntry& e) const { return {text.data() + e.at + e.len, e.len}; }
   // The first in byte order of the entries equal to name ignoring case, or
-  // none.
+  // noentry.
   size_t group(std::string_view name) const;
 };
 
@@ -54,7 +56,6 @@ struct dirnode {
   bool missing = false;  // known not to exist
   bool listed = false;
   std::unique_ptr<dirlist> list;
-  strmap<dirnode*> children;  // by the component as written
   // The host path, empty for the current directory, else ending in '/';
   // kept only for the directories that paths are mapped under.
   std::string hostdir;
@@ -82,10 +83,13 @@ dirlist* listdir(dirnode* dir, std::string_view who);
 [[noreturn]] void lookupfailed(int error, std::string_view who);
 // The host's answer on whether a host path names anything, links
 // followed. Where it cannot be reached (absent, not a directory on the way,
-// a link loop, permission denied, too long) it does not exist; any other
-// failure ends the run, for it must not pass for a missing file.
+// a link loop, permission denied) it does not exist. A path the host
+// refuses as too long (ENAMETOOLONG) exists, of a kind not known: st is
+// zeroed, st_mode 0. Any other failure ends the run, for it must not pass
+// for a missing file.
 bool hoststat(const char* host, std::string_view who, struct stat& st);
-// False for a path the host cannot take at all. who is the path named if a
+// False for a path too long for the host, which is not mapped: its host
+// path is hosttext's, which the host refuses. who is the path named if a
 // listing fails, the path itself by default.
 bool mappath(std::string_view path, mapped& m);
 bool mappath(std::string_view path, std::string_view who, mapped& m);

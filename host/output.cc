@@ -1,14 +1,14 @@
-// Buffered standard output, messages and process exit.
+// Buffered standard output, messages and process exit: what both hosts
+// share. output-posix.cc and output-win32.cc write the bytes and end the
+// process.
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/output.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 char* outnext;
 char* outend;
@@ -28,51 +28,33 @@ void outreset() {
   outend = outnext + outbuf.size();
 }
 
-bool writeall(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += w;
-    n -= size_t(w);
+// A text that a message shows is written with each control byte as '?',
+// as `ls -q` shows it: a message is always one line, and never a command
+// to the terminal. The formats' own texts hold none.
+void shown(char* text, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127)
+      text[i] = '?';
   }
-  return true;
 }
 
 [[noreturn]] void writefailed() {
   outbroken = true;
   outreset();
   static const char msg[] = "Imposible escribir la salida\n";
-  writeall(2, msg, sizeof msg - 1);
+  syswrite(2, msg, sizeof msg - 1);
   hostexit(1);
 }
 
 }  // namespace
-
-// A closed standard stream would otherwise be handed to the first file
-// opened, and output meant for it would land there. Holding it read-only on
-// /dev/null keeps the descriptor taken and makes every write to it fail.
-void hostinit() {
-  for (int fd = 0; fd <= 2; fd++) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int nfd = open("/dev/null", O_RDONLY);
-      if (nfd >= 0 && nfd != fd) {
-        dup2(nfd, fd);
-        close(nfd);
-      }
-    }
-  }
-}
 
 bool outflush() {
   size_t n = outlen();
   outreset();
   if (outbroken)
     return false;
-  if (n > 0 && !writeall(1, outbuf.data(), n)) {
+  if (n > 0 && !syswrite(1, outbuf.data(), n)) {
     outbroken = true;
     return false;
   }
@@ -109,10 +91,29 @@ void outfinish() {
     writefailed();
 }
 
+// The message is formatted whole, then written with its newline in one
+// go. Most fit the buffer on the stack, the messages of a lack of memory
+// among them; a longer one (a long path) takes a block of its own, and
+// should even that fail, it is written as far as the buffer holds it.
 void hostfail(const char* fmt, va_list ap) {
   outflush();
-  vdprintf(2, fmt, ap);
-  writeall(2, "\n", 1);
+  char small[4096];
+  va_list again;
+  va_copy(again, ap);
+  int len = vsnprintf(small, sizeof small - 1, fmt, ap);
+  char* text = small;
+  size_t n = len < 0 ? 0 : size_t(len);
+  if (n >= sizeof small - 1) {
+    char* big = static_cast<char*>(malloc(n + 2));
+    if (big && vsnprintf(big, n + 1, fmt, again) >= 0)
+      text = big;
+    else
+      n = sizeof small - 2;
+  }
+  va_end(again);
+  shown(text, n);
+  text[n] = '\n';
+  syswrite(2, text, n + 1);
   hostexit(1);
 }
 
@@ -131,5 +132,5 @@ void hostexit(int status) {
   if (exithook)
     exithook(status);
 #endif
-  _exit(status);
+  sysexit(status);
 }

@@ -6,6 +6,7 @@
 #include "base/pathkind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <memory>
@@ -14,10 +15,10 @@
 
 namespace {
 
-constexpr size_t none = size_t(-1);
-
 // A normal file is a regular file or a link to one; names beginning with
-// '.' are hidden. Directories, FIFOs, sockets and devices are left out.
+// '.' are hidden. Directories, FIFOs, sockets and devices are left out. A
+// link whose path is too long for the host to say what it is stays in: its
+// open then fails, where leaving it out would drop a source unsaid.
 bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string_view pattern) {
   if (e.normal < 0) {
     std::string_view name = d.name(e);
@@ -29,7 +30,7 @@ bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string
       struct stat st;
       std::string p = dir;
       p.append(name);
-      e.normal = hoststat(p.c_str(), pattern, st) && S_ISREG(st.st_mode);
+      e.normal = hoststat(p.c_str(), pattern, st) && (S_ISREG(st.st_mode) || st.st_mode == 0);
     } else {
       e.normal = 0;
     }
@@ -44,26 +45,28 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
   std::string_view dirtext, last;
   if (!searchparts(pattern, dirtext, last))
     return;
-  static std::string text;
+  static std::string text;  // a buffer reused
   hosttext(dirtext, text);
+  // A directory too long for the host cannot be listed, and a listing
+  // refused ends the run.
   if (text.size() >= PATH_MAX)
-    return;
+    lookupfailed(ENAMETOOLONG, pattern);
   dirnode* node = mapdir(text, pattern);
   dirlist* d = listdir(node, pattern);
   if (!d)
     return;
   const std::string& dir = node->hostdir;
-  static std::vector<direntry*> found;
+  static std::vector<direntry*> found;  // a buffer reused
   found.clear();
   if (!haswild(last)) {
-    for (size_t i = d->group(last); i != none; i = d->entries[i].samelower)
+    for (size_t i = d->group(last); i != dirlist::noentry; i = d->entries[i].samelower)
       found.push_back(&d->entries[i]);
   } else {
     for (direntry& e : d->entries)
       if (wildmatch(last, d->name(e)))
         found.push_back(&e);
   }
-  static std::vector<searchmatch> matches;
+  static std::vector<searchmatch> matches;  // a buffer reused
   matches.clear();
   for (direntry* e : found)
     if (isnormal(dir, *d, *e, pattern))

@@ -23,7 +23,8 @@ bool isnormal(const WIN32_FIND_DATAA& f) {
 
 // A directory that is not there, or whose listing is refused, has no
 // match; any other failure ends the run, for a listing cut short must never
-// pass for a whole one.
+// pass for a whole one. So does a directory too long for the system, as on
+// POSIX.
 bool nomatch(DWORD error) {
   switch (error) {
   case ERROR_FILE_NOT_FOUND:
@@ -37,7 +38,7 @@ bool nomatch(DWORD error) {
   case ERROR_BAD_NETPATH:
   case ERROR_BAD_NET_NAME:
   case ERROR_ACCESS_DENIED:
-  case ERROR_FILENAME_EXCED_RANGE:
+  case ERROR_CANT_RESOLVE_FILENAME:
     return true;
   default:
     return false;

@@ -14,13 +14,6 @@ void fatal(const char* fmt, ...) {
   hostfail(fmt, ap);
 }
 
-void* domalloc(size_t size) {
-  void* p = allocfails() ? nullptr : malloc(size ? size : 1);
-  if (!p)
-    fatal("domalloc: memoria insuficiente");
-  return p;
-}
-
 void* docalloc(size_t count, size_t size) {
   if (count == 0 || size == 0)
     count = size = 1;

@@ -6,19 +6,15 @@
 #include <string>
 #include <string_view>
 
-std::optional<std::string> dirpart(std::string_view path);
-// The same as a view of path, without a copy.
+// The directory part of a path, without its last separator unless that is
+// the root or follows a drive; none when there is no directory part.
 std::optional<std::string_view> dirview(std::string_view path);
-std::optional<std::string> setprefix(std::optional<std::string> prefix);
+// What makepath puts before a name in a directory: the directory lower-
+// cased and a '\' unless it ends in a separator. The directory of a
+// wildcard pattern (afterdrive) also keeps a drive's ':' without one, so
+// that "c:*.c" matches stay relative to the drive.
+std::string pathbase(std::string_view dir, bool afterdrive = false);
+// base and then name lower-cased, in out, a buffer the caller reuses.
+std::string_view joinlower(std::string& out, std::string_view base, std::string_view name);
+// The path of a name in a directory (none: the name alone), lower-cased.
 std::string makepath(const std::optional<std::string>& dir, std::string_view name);
-// Yes when the absolute forms of both paths can be made and are equal
-// under pathcmp, and, where either holds "..", the host files are one.
-// The tool itself no longer calls these: its scanner keeps a class per
-// form and file (gen/scan.cc) that gives the same answers without
-// comparing each path with every one listed. They are kept as the plain
-// rule that the reference scanner of the tests checks the cached one
-// against.
-bool samefile(std::string_view a, std::string_view b);
-// 0 when the texts are equal with '\' and '/' counted as one character,
-// else the difference of the first two that differ, as signed bytes.
-int pathcmp(std::string_view a, std::string_view b);

@@ -13,14 +13,3 @@ void listadd(strlist& list, const char* text) {
     list.tail->next = n;
   list.tail = n;
 }
-
-void listclear(strlist& list) {
-  strnode* n = list.head;
-  while (n) {
-    strnode* next = n->next;
-    free(n->text);
-    free(n);
-    n = next;
-  }
-  list.head = list.tail = nullptr;
-}

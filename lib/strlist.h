@@ -12,7 +12,3 @@ struct strlist {
 };
 
 void listadd(strlist& list, const char* text);
-// Releases every node and its text. The tool no longer calls it (the
-// dependencies of a source are a vector of the scanner's paths); it is
-// kept for the tests, which empty the include path between cases.
-void listclear(strlist& list);

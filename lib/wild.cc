@@ -5,34 +5,22 @@
 #include "lib/alloc.h"
 #include "lib/path.h"
 
-// Each match is the path makepath builds for its name while the prefix is
-// the pattern's directory part. That prefix is the same for every match,
-// so it is joined and lowered once, here, and the global prefix is never
-// touched.
+// Each match is its name under the pattern's directory part, lower-cased;
+// the directory's part of that is the same for every match, so it is made
+// once.
 void wildexpand(const char* pattern, std::vector<const char*>& out) {
-  static std::vector<std::string_view> names;
+  static std::vector<std::string_view> names;  // a buffer reused
   std::string_view text = pattern;
   hostsearch(text, names);
   if (names.empty()) {
     out.push_back(dodup(pattern));
     return;
   }
-  static std::string p;
-  p.clear();
-  if (std::optional<std::string_view> dir = dirview(text)) {
-    p.assign(*dir);
-    if (!isdirsep(p.back()) && p.back() != ':')
-      p.push_back('\\');
-    lowerall(p);
-  }
-  size_t at = p.size();
-  for (std::string_view name : names) {
-    p.resize(at);
-    p.append(name);
-    for (size_t i = at; i < p.size(); i++)
-      p[i] = lowerc(p[i]);
-    out.push_back(dodup(p.c_str()));
-  }
+  std::optional<std::string_view> dir = dirview(text);
+  std::string base = dir ? pathbase(*dir, true) : std::string();
+  static std::string p;  // a buffer reused
+  for (std::string_view name : names)
+    out.push_back(dodup(joinlower(p, base, name).data()));
 }
 
 void wildargs(std::vector<const char*>& args) {

@@ -31,6 +31,15 @@ std::string readfd(int fd) {
   return s;
 }
 
+// The arguments as execv takes them, ending in a null.
+std::vector<char*> cargs(std::vector<std::string>& argv) {
+  std::vector<char*> av;
+  for (std::string& a : argv)
+    av.push_back(a.data());
+  av.push_back(nullptr);
+  return av;
+}
+
 // Runs a program from the tree's directory with its output and errors in
 // temporary files, after setup has run in the child (limits, signals,
 // descriptors). ru receives the child's resource use.
@@ -38,10 +47,7 @@ result spawn(const tree& t, std::vector<std::string> argv, const std::function<v
              struct rusage* ru = nullptr) {
   FILE* out = tmpfile();
   FILE* err = tmpfile();
-  std::vector<char*> av;
-  for (std::string& a : argv)
-    av.push_back(a.data());
-  av.push_back(nullptr);
+  std::vector<char*> av = cargs(argv);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fileno(out), 1);
@@ -324,6 +330,67 @@ TEST(Output, ReaderGone) {
       EXPECT_EQ(r, want);
     }
   }
+}
+
+// Runs zarn with its standard output on a pipe left non-blocking, its
+// errors on the same pipe when shared (2>&1) and else in a file, and reads
+// the pipe only after 0.3 s, so that it fills long before the run ends.
+result latereader(const tree& t, std::vector<std::string> argv, bool shared) {
+  int p[2];
+  if (pipe(p) != 0)
+    return {"", "pipe failed", -1};
+  FILE* err = tmpfile();
+  std::vector<char*> av = cargs(argv);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    dup2(p[1], 1);
+    dup2(shared ? p[1] : fileno(err), 2);
+    close(p[1]);
+    fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(t.dir().c_str()) != 0)
+      _exit(127);
+    setenv("PWD", t.dir().c_str(), 1);
+    execv(av[0], av.data());
+    _exit(127);
+  }
+  close(p[1]);
+  usleep(300000);
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) != 0;) {
+    if (n > 0)
+      out.append(buf, size_t(n));
+    else if (errno != EINTR)
+      break;
+  }
+  close(p[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  result r{out, readfd(fileno(err)), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
+  fclose(err);
+  return r;
+}
+
+// A standard output that the caller left non-blocking and whose reader is
+// slow is waited on, not a write error: all of 1.2 MB arrives, well past
+// the pipe's 64 KiB. With the errors on the same pipe, a message of more
+// than the pipe holds, written after 120 KB of rules, arrives whole too.
+TEST(Output, NonBlockingAndSlowlyRead) {
+  tree t;
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  t.write("b.c", angle("y.h"));
+  t.write("many", repeat("a.c\n", 100000));
+  EXPECT_EQ(latereader(t, zarn({"@many"}), false), (result{repeat("a.obj: x.h \n", 100000), "", 0}));
+  // The include directory is too long for the host: the header's open
+  // fails, naming a path of 100 KB.
+  const std::string deep = repeat("./", 50000);
+  t.write("fails", "-i " + deep + " " + repeat("a.c\n", 10000) + "b.c\n");
+  EXPECT_EQ(latereader(t, zarn({"@fails"}), true),
+            (result{repeat("a.obj: x.h \n", 10000) + "Imposible abrir \"" + deep + "y.h\"\n", "", 1}));
 }
 
 // Memory that really runs out: a response file or a source larger than the

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/tree.h"
 
@@ -45,18 +49,22 @@ TEST(Inputs, SourceCannotBeOpened) {
   t.symlink("loop1.c", "loop2.c");
   t.symlink("self.c", "self.c");
   const std::string longname = std::string(300, 'n') + ".c";
-  const std::string longpath = repeat("./", 2100) + "ok.c";
   for (const std::string& source : {std::string("dir.c"), std::string("fifo.c"), std::string("dangling.c"),
-                                    std::string("loop1.c"), std::string("self.c"), longname, longpath}) {
+                                    std::string("loop1.c"), std::string("self.c"), longname}) {
     SCOPED_TRACE(source.substr(0, 20));
     EXPECT_EQ(t.run({"ok.c", source}), (result{"ok.obj: \n", "Imposible abrir \"" + source + "\"\n", 1}));
   }
+  // A directory too long for the host cannot be listed: the search for the
+  // source ends the run before any rule, as a listing refused does.
+  const std::string longpath = repeat("./", 2100) + "ok.c";
+  EXPECT_EQ(t.run({"ok.c", longpath}), (result{"", "Imposible leer \"" + longpath + "\"\n", 1}));
 }
 
-// A header that is a dangling link or a link loop, or whose path the host
-// refuses (through an include directory: an include line cannot hold so
-// long a name), does not exist: it is passed over, and under -c it is
-// missing.
+// A header that is a dangling link or a link loop, or whose name is longer
+// than any entry the directory's listing holds (through an include
+// directory: an include line cannot hold so long a name), does not exist:
+// it is passed over, and under -c it is missing. A path too long for the
+// host is another matter (HeaderThroughAPathTooLongForTheHost).
 TEST(Inputs, HeaderThatDoesNotExist) {
   tree t;
   t.write("x.h", "");
@@ -71,7 +79,6 @@ TEST(Inputs, HeaderThatDoesNotExist) {
       {"", inc("dangling.h"), "dangling.h"},
       {"", inc("loop1.h"), "loop1.h"},
       {std::string(250, 'd') + "/" + std::string(300, 'n'), angle("x.h"), "x.h"},
-      {repeat("./", 2100), angle("x.h"), "x.h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + c.dir.substr(0, 20));
@@ -86,16 +93,108 @@ TEST(Inputs, HeaderThatDoesNotExist) {
 }
 
 // A path of a great many components is longer than the host accepts: it
-// is refused at once, not mapped one directory after another.
+// is refused at once, not mapped one directory after another. A header
+// there exists as far as zarn can know, and cannot be opened; a source
+// there cannot be searched for.
 TEST(Inputs, PathOfManyComponents) {
   tree t;
   t.write("s.c", angle("x.h"));
   t.write("x.h", "");
   const std::string deep = repeat("./", 200000);
-  t.write("lista", "-i " + deep + " s.c " + deep + "s.c");
+  t.write("lista", "-i " + deep + " s.c");
   t.write("complete", "-c -i " + deep + " s.c");
-  EXPECT_EQ(t.run({"@lista"}), (result{"s.obj: \n", "Imposible abrir \"" + deep + "s.c\"\n", 1}));
-  EXPECT_EQ(t.run({"@complete"}), (result{"", "No se encuentra x.h\n", 1}));
+  t.write("sources", "s.c " + deep + "s.c");
+  const result header{"", "Imposible abrir \"" + deep + "x.h\"\n", 1};
+  EXPECT_EQ(t.run({"@lista"}), header);
+  EXPECT_EQ(t.run({"@complete"}), header);
+  EXPECT_EQ(t.run({"@sources"}), (result{"", "Imposible leer \"" + deep + "s.c\"\n", 1}));
+}
+
+// A chain of directories in a tree, made and removed one level at a time
+// (mkdirat, openat, unlinkat), so that its path may be longer than the
+// host takes: the tree's own helpers, which give whole paths, cannot make
+// or remove it. Destroy it before its tree.
+class deepchain {
+ public:
+  deepchain(const tree& t, std::vector<std::string> comps) : comps_(std::move(comps)) {
+    fds_.push_back(open(t.real().c_str(), O_RDONLY | O_DIRECTORY));
+    for (const std::string& c : comps_) {
+      EXPECT_EQ(mkdirat(fds_.back(), c.c_str(), 0755), 0) << strerror(errno);
+      fds_.push_back(openat(fds_.back(), c.c_str(), O_RDONLY | O_DIRECTORY));
+      EXPECT_GE(fds_.back(), 0) << strerror(errno);
+      path_ += (path_.empty() ? "" : "/") + c;
+    }
+  }
+  ~deepchain() {
+    for (const std::string& f : files_)
+      unlinkat(fds_.back(), f.c_str(), 0);
+    for (size_t i = comps_.size(); i > 0; i--) {
+      close(fds_[i]);
+      unlinkat(fds_[i - 1], comps_[i - 1].c_str(), AT_REMOVEDIR);
+    }
+    close(fds_[0]);
+  }
+  deepchain(const deepchain&) = delete;
+  deepchain& operator=(const deepchain&) = delete;
+
+  // A file in the last directory.
+  void write(const std::string& name, const std::string& content) {
+    int fd = openat(fds_.back(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_EQ(::write(fd, content.data(), content.size()), ssize_t(content.size()));
+    close(fd);
+    files_.push_back(name);
+  }
+  // The chain's path from the tree, its components joined with '/'.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::vector<std::string> comps_;
+  std::vector<int> fds_;
+  std::vector<std::string> files_;
+  std::string path_;
+};
+
+// A header whose path is longer than the host takes (ENAMETOOLONG, more
+// than 4,096 bytes), through an include directory or beside a source whose
+// own path the host still takes, or a link the host refuses to follow for
+// a name too long: whether it exists cannot be known, so it counts as
+// existing and its open fails, -c or not. Never a rule without it and
+// status 0. The path shown is zarn's, as built.
+TEST(Inputs, HeaderThroughAPathTooLongForTheHost) {
+  tree t;
+  t.write("s.c", angle("x.h"));
+  {
+    deepchain deep(t, std::vector<std::string>(21, std::string(200, 'd')));
+    deep.write("x.h", "");
+    ASSERT_GT(deep.path().size(), size_t(4096));
+    const result refused{"", "Imposible abrir \"" + deep.path() + "\\x.h\"\n", 1};
+    EXPECT_EQ(t.run({"-i", deep.path(), "s.c"}), refused);
+    EXPECT_EQ(t.run({"-c", "-i", deep.path(), "s.c"}), refused);
+  }
+  {
+    // The source's path is 4,093 bytes, its header's beside it 4,100.
+    std::vector<std::string> comps(20, std::string(200, 'e'));
+    comps.push_back(std::string(69, 'e'));
+    deepchain deep(t, comps);
+    deep.write("s.c", inc("xxxxxxxx.h"));
+    deep.write("xxxxxxxx.h", "");
+    const std::string source = deep.path() + "/s.c";
+    ASSERT_EQ(source.size(), size_t(4093));
+    const result refused{"", "Imposible abrir \"" + deep.path() + "\\xxxxxxxx.h\"\n", 1};
+    EXPECT_EQ(t.run({source}), refused);
+    EXPECT_EQ(t.run({"-c", source}), refused);
+  }
+  // A link that the host cannot follow for a name longer than it takes, as
+  // a header and as a source that a wildcard finds.
+  t.symlink(std::string(300, 'n') + "/x.h", "l.h");
+  t.write("t.c", inc("l.h"));
+  const result header{"", "Imposible abrir \"l.h\"\n", 1};
+  EXPECT_EQ(t.run({"t.c"}), header);
+  EXPECT_EQ(t.run({"-c", "t.c"}), header);
+  t.write("w/a.c", "");
+  t.symlink(std::string(300, 'n') + "/x.c", "w/l.c");
+  EXPECT_EQ(t.run({"w/*.c"}), (result{"w\\a.obj: \n", "Imposible abrir \"w\\l.c\"\n", 1}));
 }
 
 // Binary bytes are text like any other: NULs end a piece's C string, a CR

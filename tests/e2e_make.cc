@@ -337,7 +337,10 @@ void refused(const tree& t, std::vector<std::string> args, const rulecase& c) {
     clean += "clean.c ";
   args.push_back("clean.c");
   args.push_back(c.source);
-  EXPECT_EQ(t.run(args), (result{clean + "\n", "Nombre invalido para make: \"" + c.named + "\"\n", 1}));
+  std::string shown = c.named;  // as a message shows it
+  for (char& b : shown)
+    b = (b > 0 && b < 32) || b == 127 ? '?' : b;
+  EXPECT_EQ(t.run(args), (result{clean + "\n", "Nombre invalido para make: \"" + shown + "\"\n", 1}));
 }
 
 void nocommandran(const tree& t) {

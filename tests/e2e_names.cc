@@ -48,14 +48,15 @@ const namecase headercases[] = {
     {"dollars_doubled", "$$x$.h", "h.obj: h.c inc\\$$$$x$$.h \n"},
     {"command_refused", "$(shell touch PWNED).h", "inc\\$(shell touch pwned).h"},
     {"space", "a b.h", "inc\\a b.h"},
-    {"tab", "a\tb.h", "inc\\a\tb.h"},
+    // A message shows each control byte as '?'.
+    {"tab", "a\tb.h", "inc\\a?b.h"},
     {"hash", "a#b.h", "inc\\a#b.h"},
     {"semicolon", "a;b.h", "inc\\a;b.h"},
     {"equals", "a=b.h", "inc\\a=b.h"},
     {"bar", "a|b.h", "inc\\a|b.h"},
     {"colon", "a:b.h", "inc\\a:b.h"},
-    {"delete", "a\x7f.h", "inc\\a\x7f.h"},
-    {"escape", "a\x1b.h", "inc\\a\x1b.h"},
+    {"delete", "a\x7f.h", "inc\\a?.h"},
+    {"escape", "a\x1b.h", "inc\\a?.h"},
     {"percent_in_a_dependency", "100%.h", "h.obj: h.c inc\\100%.h \n"},
     {"star", "a*.h", "inc\\a*.h"},
     {"question_mark", "a?.h", "inc\\a?.h"},
@@ -98,7 +99,7 @@ TEST(Names, NewlineInASourceFoundByAWildcard) {
   tree t;
   t.write("a.c", "");
   t.write("all:\n\t@touch PWNED\nz.c", "");
-  EXPECT_EQ(t.run({"*.c"}), (result{"a.obj: \n", refused + "\"all:\n\t@touch pwned\nz.c\"\n", 1}));
+  EXPECT_EQ(t.run({"*.c"}), (result{"a.obj: \n", refused + "\"all:??@touch pwned?z.c\"\n", 1}));
 }
 
 // The first name the rule would write is the one named: the stem's

@@ -2,6 +2,9 @@
 // breaking, texts of any length, many sources and output failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <sys/resource.h>
 
 #include "tests/tree.h"
@@ -49,6 +52,9 @@ const runcase runcases[] = {
     {"unix_names_template_and_targets",
      {"-u", "-t", "obj\\%s.o", "-a", "all\\objs", "-v", "V\\X", "dir\\main.c", "a.c"},
      {"obj/dir/main.o: \nobj/a.o: \nall/objs: obj/dir/main.o obj/a.o \nV/X = obj/dir/main.o obj/a.o \n", "", 0}},
+    {"unix_first_byte_of_template_and_summary_names",
+     {"-u", "-t", "\\obj\\%s.o", "-a", "\\all", "-v", "\\V", "a.c"},
+     {"/obj/a.o: \n/all: /obj/a.o \n/V = /obj/a.o \n", "", 0}},
     {"names_kept_without_unix", {"-t", "obj\\%s.o", "-a", "all\\objs", "-v", "V\\X", "dir\\main.c"},
      {"obj\\dir\\main.o: \nall\\objs: obj\\dir\\main.o \nV\\X = obj\\dir\\main.o \n", "", 0}},
 
@@ -128,6 +134,92 @@ TEST(Width, FirstWordOf74OrMoreIsPrecededByTheContinuation) {
                     "", 0}));
 }
 
+// A word of more than 31 bytes (longer than the 32-byte block with its
+// space) is placed another way than a shorter one, and so are the rule's
+// target and source. After any of them is carried to a new line, the count
+// starts from the tab's 8 and the word's own width: a next word that
+// reaches column 74 stays on the line, one that reaches 75 breaks.
+TEST(Width, AfterACarriedLongWord) {
+  tree t;
+  // Columns with the space: a and b 40, f and g 33, h 34 (longer than the
+  // block); d 26, e 27, k and l 31.
+  std::string a = name(37, 'a') + ".h", b = name(37, 'b') + ".h", f = name(30, 'f') + ".h",
+              g = name(30, 'g') + ".h", h = name(31, 'h') + ".h", d = name(23, 'd') + ".h",
+              e = name(24, 'e') + ".h", k = name(28, 'k') + ".h", l = name(28, 'l') + ".h";
+  for (const std::string& x : {a, b, f, g, h, d, e, k, l})
+    t.write(x, "");
+  t.write("m.c", inc(a) + inc(b) + inc(d));
+  t.write("n.c", inc(a) + inc(b) + inc(e));
+  t.write("o.c", inc(a) + inc(f) + inc(g));
+  t.write("p.c", inc(a) + inc(f) + inc(h));
+  // m.obj: 7, a 47; b breaks (48): d 74, e 75 breaks; f breaks (41): g
+  // 74, h 75 breaks.
+  std::string want = "m.obj: " + a + " \\\n\t" + b + " " + d + " \n";
+  want += "n.obj: " + a + " \\\n\t" + b + " \\\n\t" + e + " \n";
+  want += "o.obj: " + a + " \\\n\t" + f + " " + g + " \n";
+  want += "p.obj: " + a + " \\\n\t" + f + " \\\n\t" + h + " \n";
+  EXPECT_EQ(t.run({"m.c", "n.c", "o.c", "p.c"}), (result{want, "", 0}));
+  // Under -s the head is the target and the source. A target of 74
+  // characters or more with its colon is carried and carries the source
+  // too, which then counts from the tab: q.c 12, k 43, l 74. After a
+  // target of 70 columns a source of 4 reaches 74 and one of 5 breaks
+  // (13): k 44, l 75 breaks.
+  t.write("q.c", inc(k) + inc(l));
+  t.write("r.c", "");
+  t.write("rr.c", inc(k) + inc(l));
+  EXPECT_EQ(t.run({"-s", "-t", name(73, 't'), "q.c"}),
+            (result{"\\\n\t" + name(73, 't') + ": \\\n\tq.c " + k + " " + l + " \n", "", 0}));
+  EXPECT_EQ(t.run({"-s", "-t", name(68, 't'), "r.c", "rr.c"}),
+            (result{name(68, 't') + ": r.c \n" + name(68, 't') + ": \\\n\trr.c " + k + " \\\n\t" + l + " \n",
+                    "", 0}));
+}
+
+// Summary lines are written word by word, a third way: the same limits
+// hold there. V = 4, then 70 reaches 74; 6 breaks (14), 60 reaches 74; 2
+// breaks (10), 65 reaches 75 and breaks (73); 2 reaches 75 and breaks.
+TEST(Width, SummaryBreaksAtTheLimit) {
+  tree t;
+  std::vector<std::string> stems = {name(69, 'a'), "bbbbb", name(59, 'c'), "x", name(64, 'e'), "y"};
+  std::vector<std::string> args = {"-t", "%s", "-v", "V"};
+  std::string rules;
+  for (const std::string& s : stems) {
+    t.write(s + ".c", "");
+    args.push_back(s + ".c");
+    rules += s + ": \n";
+  }
+  EXPECT_EQ(t.run(args),
+            (result{rules + "V = " + stems[0] + " \\\n\t" + stems[1] + " " + stems[2] + " \\\n\t" + stems[3] +
+                        " \\\n\t" + stems[4] + " \\\n\t" + stems[5] + " \n",
+                    "", 0}));
+}
+
+// Under -u a path from the root is written from its first byte on: the
+// source, the target made from it, a header beside it and one in an -i
+// directory given from the root all begin with '/'. Where the tree lies
+// sets the words' lengths, so the line wanted is broken here by the rule.
+TEST(UnixNames, PathsFromTheRoot) {
+  tree t;
+  t.write("a.c", inc("x.h") + angle("y.h"));
+  t.write("x.h", "");
+  t.write("inc/y.h", "");
+  std::string dos = t.real(), low = t.real();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  for (char& c : low)
+    c = char(tolower(c));
+  std::string want;
+  long col = 0;
+  for (const char* w : {"/a.obj:", "/a.c", "/x.h", "/inc/y.h"}) {
+    long n = long(low.size() + strlen(w)) + 1;
+    col += n;
+    if (col >= 75) {
+      want += "\\\n\t";
+      col = n + 8;
+    }
+    want += low + w + " ";
+  }
+  EXPECT_EQ(t.run({"-u", "-s", "-i", dos + "\\inc", dos + "\\a.c"}), (result{want + "\n", "", 0}));
+}
+
 // Targets, stems, summary heads and words far beyond any 16-bit or
 // fixed-buffer size.
 TEST(LongTexts, TargetsAndSummaryHeads) {
@@ -189,6 +281,26 @@ TEST(LongOutput, RulesAcrossTheBuffer) {
   EXPECT_EQ(r.err, "");
   ASSERT_EQ(r.out.size(), n * one.out.size());
   EXPECT_TRUE(r.out == repeat(one.out, n));
+}
+
+// The last byte of a run alone in the output buffer (2^20 bytes, filled
+// until a piece does not fit) is written too. Two rules take 16 bytes; a
+// summary head of h + 5 bytes (the continuation, the name, ':' and a space)
+// is more than the 2^20 - 16 left and starts a buffer, which the targets,
+// 9 bytes with their continuation and 6, fill to its end when h is 2^20 -
+// 20. The line's newline then starts a buffer of its own. The name comes
+// in a response file: an argument holds at most 128 KiB.
+TEST(LongOutput, LastByteAloneInTheBuffer) {
+  tree t;
+  t.write("a.c", "");
+  const std::string head = name((size_t(1) << 20) - 20, 'A');
+  t.write("list", "-a " + head + " a.c a.c");
+  const std::string want = "a.obj: \na.obj: \n\\\n\t" + head + ": \\\n\ta.obj a.obj \n";
+  result r = t.run({"@list"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.size(), want.size());
+  EXPECT_TRUE(r.out == want);
 }
 
 // Hundreds of thousands of arguments need more room than the default

@@ -103,6 +103,17 @@ const scancase scancases[] = {
       {"m.h", ""}},
      {"-i", "i1", "src/main.c"},
      {"src\\main.obj: i1\\h.h src\\n.h i1\\m.h \n", "", 0}},
+    // A name's directory part beside one source directory and not beside
+    // another: each source directory is asked on its own, for the sources'
+    // own lines and for a header's that both reach.
+    {"name_directory_beside_the_later_source_only",
+     {{"a/m.c", inc("sub/x.h")}, {"b/m.c", inc("sub/x.h")}, {"b/sub/x.h", ""}},
+     {"a/m.c", "b/m.c"},
+     {"a\\m.obj: \nb\\m.obj: b\\sub/x.h \n", "", 0}},
+    {"name_directory_beside_one_source_through_a_header",
+     {{"a/m.c", angle("h.h")}, {"b/m.c", angle("h.h")}, {"i/h.h", inc("sub/x.h")}, {"b/sub/x.h", ""}},
+     {"-i", "i", "b/m.c", "a/m.c", "b/m.c"},
+     {"b\\m.obj: i\\h.h b\\sub/x.h \na\\m.obj: i\\h.h \nb\\m.obj: i\\h.h b\\sub/x.h \n", "", 0}},
     {"never_beside_the_header",
      {{"main.c", inc("lib/list.h")}, {"lib/list.h", inc("node.h")}, {"lib/node.h", ""}},
      {"main.c"},

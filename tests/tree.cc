@@ -32,6 +32,7 @@ bool windowshost() {
 #endif
 }
 
+#ifdef ZARN_RUNNER
 namespace {
 
 // On the Windows host both standard streams are text streams: each '\n'
@@ -52,6 +53,7 @@ std::string fromcrlf(const std::string& s) {
 }
 
 }  // namespace
+#endif
 
 const char* zarnbinary() {
 #ifdef ZARN_BIN

@@ -15,6 +15,7 @@
 
 #include "host/host.h"
 #include "lib/alloc.h"
+#include "tests/reference.h"
 #include "lib/strlist.h"
 #include "tests/tree.h"
 

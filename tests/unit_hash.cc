@@ -51,8 +51,8 @@ TEST(StrIndex, KeepsEveryTextOnce) {
       EXPECT_EQ(idx.text(id), t);
     }
   EXPECT_EQ(idx.find("inc\\m4999.h"), 4999u);
-  EXPECT_EQ(idx.find("inc\\m5000.h"), strindex::none);
-  EXPECT_EQ(idx.find(""), strindex::none);
+  EXPECT_EQ(idx.find("inc\\m5000.h"), strindex::absent);
+  EXPECT_EQ(idx.find(""), strindex::absent);
 }
 
 }  // namespace

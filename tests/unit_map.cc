@@ -24,12 +24,13 @@ TEST(Fold, EveryByteEveryPlace) {
         s[at] = char(b);
         std::string lower(n, '\0'), slashed(n, '\0'), inplace = s;
         std::string want = s, wantslash = s;
-        lowerall(want);
+        for (char& c : want)
+          c = lowerc(c);
         for (char& c : wantslash)
           c = c == '\\' ? '/' : c;
-        size_t h = lowerhash(s.data(), n, lower.data());
+        lowercopy(s.data(), n, lower.data());
         ASSERT_EQ(lower, want) << n << " " << at << " " << b;
-        ASSERT_EQ(lowerhash(inplace.data(), n, inplace.data()), h);
+        lowercopy(inplace.data(), n, inplace.data());
         ASSERT_EQ(inplace, want);
         slashcopy(s.data(), n, slashed.data());
         ASSERT_EQ(slashed, wantslash) << n << " " << at << " " << b;
@@ -52,16 +53,6 @@ TEST(Fold, DirectoryPartEndsAtTheLastSeparator) {
         s[last] = '\\';
         ASSERT_EQ(dirsplit(s.data(), n), last + 1) << s;
       }
-}
-
-TEST(Fold, HashIgnoresCase) {
-  const char* names[] = {"a", "Main.C", "INC", "very_long_header_name.H", "exactly8", "EXACTLY8X"};
-  for (const char* name : names) {
-    std::string s = name, up = name, buf(s.size(), '\0');
-    for (char& c : up)
-      c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    EXPECT_EQ(lowerhash(s.data(), s.size(), buf.data()), lowerhash(up.data(), up.size(), buf.data())) << name;
-  }
 }
 
 class Listing : public testing::Test {
@@ -127,11 +118,9 @@ TEST(Mapping, MissingDirectoriesAskedAboutThenMapped) {
   EXPECT_EQ(hostpath(root + "src\\inc\\none\\b.h"), root + "Src/Inc/none/b.h");
   EXPECT_TRUE(hostdirmissing(root + "src/gone/", "who"));
   for (const std::string& p : {root + "src\\INC\\A.H", root + "Src/Inc/a.h", "c:" + root + "src/inc\\a.h"}) {
-    bool listedfile = false;
     host.clear();
-    EXPECT_TRUE(hostfind(p, &host, &listedfile)) << p;
+    EXPECT_TRUE(hostfind(p, &host)) << p;
     EXPECT_EQ(host, root + "Src/Inc/a.h") << p;
-    EXPECT_TRUE(listedfile) << p;
     EXPECT_EQ(hostpath(p), root + "Src/Inc/a.h") << p;
   }
   hostreset();

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "lib/path.h"
+#include "tests/reference.h"
 #include "tests/tree.h"
 
 namespace {
@@ -70,12 +71,8 @@ TEST(DirPart, Table) {
     EXPECT_EQ(dirpart(path), want) << path;
 }
 
-TEST(SetPrefix, ReturnsThePreviousOne) {
-  EXPECT_EQ(setprefix("a"), std::nullopt);
-  EXPECT_EQ(setprefix(std::nullopt), "a");
-  EXPECT_EQ(setprefix(std::nullopt), std::nullopt);
-}
-
+// makepath, and the wildcard search's join under a pattern's directory,
+// checked against the plain rule.
 TEST(MakePath, Table) {
   struct makecase {
     opt prefix, dir;
@@ -93,23 +90,24 @@ TEST(MakePath, Table) {
       {{}, "INC", "", "inc\\"},
       {{}, "Sub\\Inc", "Io.H", "sub\\inc\\io.h"},
       {"src", {}, "A.C", "src\\a.c"},
-      {"c:", {}, "A.C", "c:a.c"},  // a prefix c: stays drive-relative
+      {"c:", {}, "A.C", "c:a.c"},  // a pattern's c: stays drive-relative
       {"src\\", {}, "a.c", "src\\a.c"},
       {"src/", {}, "a.c", "src/a.c"},
       {"", {}, "a.c", "\\a.c"},
-      {"P", "D", "N", "p\\d\\n"},
-      {"c:", "c:", "x", "c:c:\\x"},
+      {"Src\\C:", {}, "a.c", "src\\c:a.c"},
       // Only 'A' to 'Z' change: '@' and '[' border them, bytes of 128 and
       // more stay.
       {{}, {}, "@[AZ]`{.H", "@[az]`{.h"},
       {{}, {}, "\xC4X\xE9.H", "\xC4x\xE9.h"},
   };
+  std::string out;
   for (const makecase& c : cases) {
-    setprefix(c.prefix);
-    EXPECT_EQ(makepath(c.dir, c.name), c.want) << "prefix " << c.prefix.value_or("(none)") << " dir "
-                                               << c.dir.value_or("(none)") << " name " << c.name;
+    std::string got =
+        c.prefix ? std::string(joinlower(out, pathbase(*c.prefix, true), c.name)) : makepath(c.dir, c.name);
+    EXPECT_EQ(got, c.want) << "prefix " << c.prefix.value_or("(none)") << " dir " << c.dir.value_or("(none)")
+                           << " name " << c.name;
+    EXPECT_EQ(got, prefixedpath(c.prefix, c.dir, c.name)) << c.name;
   }
-  setprefix(std::nullopt);
 }
 
 TEST(PathCmp, Table) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gen/rule.h"
+#include "tests/reference.h"
 #include "gen/scan.h"
 #include "gen/settings.h"
 #include "host/host.h"

@@ -16,6 +16,7 @@
 #include "gen/settings.h"
 #include "host/host.h"
 #include "lib/path.h"
+#include "tests/reference.h"
 #include "tests/tree.h"
 
 namespace {
@@ -100,7 +101,8 @@ std::vector<std::string> cachedscan(const std::string& source) {
 
 // A tree under prefix g: sources in two directories, headers in two include
 // directories and beside the sources, with names that resolve differently
-// per source directory, names spelled several ways, upper-case files on
+// per source directory, names whose directory part ("sub/") lies beside one
+// source directory only, names spelled several ways, upper-case files on
 // disk, CR LF, cycles and names that are found nowhere.
 struct gentree {
   std::vector<std::string> sources;
@@ -112,8 +114,9 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
   auto pick = [&](size_t n) { return size_t(rng() % n); };
   const std::vector<std::string> headers = {"a.h", "b.h", "c.h", "d.h", "e.h", "f.h", "g.h", "h.h"};
   const std::vector<std::string> dirs = {"inc1", "inc2", "src1", "src2"};
+  const std::string subhome = pick(2) ? "src1" : "src2";
   auto spell = [&](const std::string& dir, const std::string& h) {
-    switch (pick(6)) {
+    switch (pick(7)) {
     case 0:
       return h;
     case 1:
@@ -128,6 +131,8 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
         c = char(toupper(c));
       return u;
     }
+    case 5:
+      return (pick(2) ? "sub/" : "SUB\\") + h;
     default:
       return std::string("nowhere_") + h;
     }
@@ -169,6 +174,12 @@ gentree generate(tree& t, const std::string& g, unsigned seed) {
             c = char(toupper(c));
         t.write(g + "/" + d + "/" + file, body());
       }
+  for (const std::string& h : headers) {
+    if (pick(3) != 0)
+      t.write(g + "/" + subhome + "/sub/" + h, body());
+    if (pick(4) == 0)
+      t.write(g + "/inc2/sub/" + h, body());
+  }
   gentree r;
   for (const char* d : {"src1", "src2"})
     for (int i = 0; i < 4; i++) {
@@ -230,6 +241,26 @@ TEST(CachedScanner, ResetForgetsFilesAndListings) {
   EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
   scanreset();
   EXPECT_EQ(cachedscan("a.c"), (std::vector<std::string>{"x.h", "y.h"}));
+  scanreset();
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
+// The current directory's form goes with a reset too: after a run in the
+// parent, "x.h" and "../b/x.h" from b/ are still one file.
+TEST(CachedScanner, ResetForgetsTheCurrentDirectory) {
+  tree t;
+  char* old = getcwd(nullptr, 0);
+  t.write("a.c", inc("x.h"));
+  t.write("x.h", "");
+  t.write("b/a.c", inc("x.h") + inc("../b/x.h"));
+  t.write("b/x.h", "");
+  ASSERT_EQ(chdir(t.real().c_str()), 0);
+  scanreset();
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
+  scanreset();
+  ASSERT_EQ(chdir("b"), 0);
+  EXPECT_EQ(cachedscan("a.c"), std::vector<std::string>{"x.h"});
   scanreset();
   ASSERT_EQ(chdir(old), 0);
   free(old);
@@ -343,7 +374,8 @@ void comparerun(const tree& t, const runtree& rt, const std::string& label) {
 // Trees made to break a remembered walk, under prefix g. Sources lie in
 // three directories, each spelled more than one way, and come in an order
 // that mixes them; headers named alike lie beside some source directories
-// and not others. Every name has a rank and a file names only higher ranks,
+// and not others, and so does the directory part of some of their names
+// ("sub/loc0.h"). Every name has a rank and a file names only higher ranks,
 // but for the lines that close a cycle (one in cycles; none when cycles is
 // 0): a walk is remembered only where no cycle is reached, so trees without
 // cycles are where remembered walks are used most. Some trees hold a chain
@@ -352,8 +384,8 @@ void comparerun(const tree& t, const runtree& rt, const std::string& label) {
 // linked directory's "..", or have no absolute form (a ".." above the
 // root), or hold '$'. Under faults, headers beside the third directory name
 // a directory, a FIFO, a file without read permission, a missing header and
-// names make refuses; under complete, the headers "loc" are missing beside
-// the third directory.
+// names make refuses; under complete, the headers "loc" and the directory
+// "sub" are missing beside the third directory.
 struct hardoptions {
   bool chain = false;
   bool faults = false;
@@ -406,7 +438,7 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
       if (r < 8) {
         size_t k = pick(2);
         to = k ? loc1rank : loc0rank;
-        name = "loc" + std::to_string(k) + ".h";
+        name = std::string(pick(3) ? "" : "sub/") + "loc" + std::to_string(k) + ".h";
         quoted = true;
       } else if (r < 14) {
         to = srcrank;
@@ -451,6 +483,10 @@ runtree generatehard(tree& t, const std::string& g, unsigned seed, hardoptions o
     for (int k = 0; k < 2; k++)
       if (o.complete ? d != "src3" : pick(2) == 0)
         t.write(g + "/" + d + "/loc" + std::to_string(k) + ".h", body(k ? loc1rank : loc0rank, 3, allowed));
+    if (o.complete ? d != "src3" : pick(2) == 0)
+      for (int k = 0; k < 2; k++)
+        t.write(g + "/" + d + "/sub/loc" + std::to_string(k) + ".h",
+                body(k ? loc1rank : loc0rank, 3, allowed));
   }
   // Reached also through names without an absolute form, which are listed
   // again each time: what they include must have one, or they would loop.

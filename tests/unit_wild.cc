@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "lib/path.h"
+#include "tests/reference.h"
 #include "lib/wild.h"
 #include "tests/tree.h"
 
@@ -82,11 +83,9 @@ TEST(WildExpand, UnderThePatternDirectoryWithThePrefixRestored) {
   std::string low = dir;
   for (char& c : low)
     c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-  setprefix(std::string("before"));
   std::vector<const char*> out;
   wildexpand((dir + "/*.c").c_str(), out);
   wildexpand((dir + "/NONE*.C").c_str(), out);
-  EXPECT_EQ(setprefix(std::nullopt), "before");
   std::vector<std::string> got(out.begin(), out.end());
   EXPECT_EQ(got, (std::vector<std::string>{low + "\\a.c", low + "\\b.c", dir + "/NONE*.C"}));
 }
@@ -103,9 +102,7 @@ TEST(WildExpand, JoinedAsMakePathJoins) {
   for (const std::string& pattern : patterns) {
     std::vector<const char*> out;
     wildexpand(pattern.c_str(), out);
-    setprefix(dirpart(pattern));
-    std::string want = makepath(std::nullopt, "A.C");
-    setprefix(std::nullopt);
+    std::string want = prefixedpath(dirpart(pattern), std::nullopt, "A.C");
     ASSERT_EQ(out.size(), 1u) << pattern;
     EXPECT_EQ(out[0], want) << pattern;
   }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the make example with make and the host C compiler, then checks that
 # touching a header rebuilds exactly the objects whose sources reach it, and
-# that deps.mk follows new, deleted and renamed headers by itself.
+# that new, deleted and renamed headers either rebuild what needs it or make
+# the compile of each source that still includes them fail.
 # usage: make_example.sh path/to/zarn path/to/examples/make
 set -eu
 
@@ -14,56 +15,35 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$example/." "$work"
 cd "$work"
-rm -f calc ./*.o deps.mk deps.tmp
+rm -f calc ./*.o ./*.d ./*.d.zarn ./*.d.new
 
 name=make_example
 build="$make -s"
-inputs="./*.c include/*.h Makefile"
-outputs="./*.o calc deps.mk"
+keepgoing="$make -s -k"
+inputs="./*.c include/*.h Makefile deps.awk"
+outputs="./*.o calc"
+depsof() {
+	cat "${1%.o}.d"
+}
 . "$here/rebuilds.sh"
 
 export ZARN="$zarn"
 "$make" -s || fail "the first build failed"
-grep -q '^util\.o deps\.mk: util\.c include/util\.h include/debug\.h *$' deps.mk ||
-	fail "deps.mk has no rule for util.o and itself"
-[ "$(./calc '2 + 40')" = "2 + 40 = 42" ] || fail "calc gives a wrong sum"
+[ "$(cat util.d)" = "util.o: include/util.h include/debug.h 
+include/util.h:
+include/debug.h:" ] || fail "util.d is not util.o's rule and an empty rule per header: $(cat util.d)"
+sums "after the first build"
 "$make" -q calc || fail "calc is out of date right after a build"
 
-# A header nobody includes, made after "make depend".
+# A header nobody includes, made after the first build.
 printf '#define UNUSED 1\n' >include/unused.h
 
 checkrebuilds ""
+checkchanges ""
 
-# A new include line: deps.mk is written again, and the new header counts.
-printf '#define EXTRA 1\n' >include/extra.h
-printf '#include "extra.h"\n' >>util.c
-[ "$(rebuilt util.c)" = "util.o calc" ] || fail "editing util.c did not rebuild util.o"
-[ "$(rebuilt include/extra.h)" = "util.o calc" ] ||
-	fail "a header added to util.c does not rebuild util.o"
-
-# A header deleted: util.c includes debug.h only under #ifdef DEBUG, so the
-# build goes on without it, and make must not stop at the stale deps.mk.
-rm include/debug.h
-touch -t 200001020000 deps.mk ./*.o calc
-"$make" -s || fail "make stopped after include/debug.h was deleted"
-! grep -q debug.h deps.mk || fail "deps.mk still lists the deleted include/debug.h"
-
-# A header renamed, and the line that includes it changed to match.
-mv include/token.h include/tokens.h
-sed 's/"token\.h"/"tokens.h"/' include/parse.h >parse.tmp && mv parse.tmp include/parse.h
-"$make" -s || fail "make stopped after include/token.h was renamed"
-grep -q tokens.h deps.mk || fail "deps.mk does not list the renamed include/tokens.h"
-[ "$(rebuilt include/tokens.h)" = "main.o parse.o calc" ] ||
-	fail "the renamed header does not rebuild main.o and parse.o"
-[ "$(./calc '1 + 1')" = "1 + 1 = 2" ] || fail "calc gives a wrong sum after the changes"
-
-# A header with a capital letter: zarn lists it in lower case, a name make
-# cannot find here, so make must stop with that name, not loop.
-mv include/tokens.h include/Tokens.h
-sed 's/"tokens\.h"/"Tokens.h"/' include/parse.h >parse.tmp && mv parse.tmp include/parse.h
-if timeout 60 "$make" -s >out.txt 2>&1; then
-	fail "make went on though deps.mk names include/tokens.h, which is not there"
-fi
-grep -q "No rule to make target 'include/tokens.h'" out.txt ||
-	fail "make did not stop at include/tokens.h: $(cat out.txt)"
+# A first build with the capital letter there from the start: no object,
+# no .d, and still the build stops on the name.
+"$make" -s clean
+buildfails "from nothing"
+tokensmissing
 exit $status

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the ninja example with ninja and the host C compiler, then checks
-# that touching a header rebuilds exactly the objects whose sources reach it
-# and that a deleted header does not stop the build.
+# that touching a header rebuilds exactly the objects whose sources reach it,
+# and that new, deleted and renamed headers either rebuild what needs it or
+# make the compile of each source that still includes them fail.
 # usage: ninja_example.sh path/to/zarn path/to/examples/ninja
 set -eu
 
@@ -19,26 +20,32 @@ ln -s "$zarn" "$work/bin/zarn"
 PATH=$work/bin:$PATH
 cd "$work/ninja"
 rm -f calc ./*.o ./*.d .ninja_log .ninja_deps
-(cd ../make && rm -f calc ./*.o deps.mk deps.tmp)
+(cd ../make && rm -f calc ./*.o ./*.d ./*.d.zarn ./*.d.new)
 
 name=ninja_example
 build=$ninja
-inputs="../make/*.c ../make/include/*.h"
+keepgoing="$ninja -k 0"
+inputs="../make/*.c ../make/include/*.h ../make/deps.awk"
 outputs="./*.o calc"
+depsof() {
+	"$ninja" -t deps "$1"
+}
 . "$here/rebuilds.sh"
 
 "$ninja" >/dev/null || fail "the first build failed"
-[ "$(./calc '2 + 40')" = "2 + 40 = 42" ] || fail "calc gives a wrong sum"
+sums "after the first build"
 "$ninja" -n | grep -q 'no work to do' || fail "calc is out of date right after a build"
 [ -z "$(ls ./*.d 2>/dev/null)" ] || fail "depfiles are left behind"
 
 printf '#define UNUSED 1\n' >../make/include/unused.h
 
 checkrebuilds ../make/
+checkchanges ../make/
 
-# util.c includes debug.h only under #ifdef DEBUG: without it the build goes
-# on, and util.o no longer depends on it.
-rm ../make/include/debug.h
-"$ninja" >&2 || fail "ninja stopped after include/debug.h was deleted"
-"$ninja" -t deps util.o | grep -q debug.h && fail "util.o still depends on the deleted debug.h"
+# A first build with the capital letter there from the start: no object,
+# no dependency log, and still the build stops on the name.
+"$ninja" -t clean >/dev/null
+rm -f .ninja_log .ninja_deps
+buildfails "from nothing"
+tokensmissing
 exit $status

@@ -17,6 +17,11 @@
  *                    first open of exactly that path, the other is renamed
  *                    over it, as if someone replaced the file between the
  *                    program's directory listing and its open
+ *   FAULTLIB_SWAPMOUNT  if set, the swap bind-mounts the other path over
+ *                    that one instead of renaming it (in a mount namespace
+ *                    of the run's own, see unshare(1)): a device can be put
+ *                    in place so without the right to make device nodes;
+ *                    a mount that fails ends the run with status 125
  *
  * The open family counts as one function (open, open64, openat, openat64
  * and the fortified __open_2 kin), as do read and __read_chk, fstat and
@@ -44,6 +49,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -266,6 +272,19 @@ static void swapbefore(const char* path) {
   if (swapped || !swap || !with || strcmp(path, swap) != 0)
     return;
   swapped = 1;
+  if (getenv("FAULTLIB_SWAPMOUNT")) {
+    /* A run whose swap cannot be made says so and ends with 125, for the
+     * test to tell from any result of the program. */
+    if (mount(with, swap, NULL, MS_BIND, NULL) != 0) {
+      static const char msg[] = "faultlib: the bind mount failed: ";
+      const char* why = strerror(errno);
+      syscall(SYS_write, 2, msg, sizeof msg - 1);
+      syscall(SYS_write, 2, why, strlen(why));
+      syscall(SYS_write, 2, "\n", 1);
+      _exit(125);
+    }
+    return;
+  }
   unlink(swap);
   rename(with, swap);
 }

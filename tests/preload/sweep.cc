@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "tests/tree.h"
 
@@ -185,12 +189,15 @@ std::string verdict(const result& r, const result& normal, expect gives) {
 }
 
 // The run under faultlib with a timeout, and the number of calls counted.
+// wrap is a command line that runs the rest (unshare, a limit).
 result faultrun(const tree& t, const std::vector<std::string>& args, const std::vector<std::string>& plan,
-                long& calls) {
+                long& calls, const std::vector<std::string>& wrap = {}) {
   const std::string report = t.real() + "/../faultlib.count";
   std::remove(report.c_str());
-  std::vector<std::string> argv{"10", "/usr/bin/env", std::string("LD_PRELOAD=") + faultlib,
-                                "FAULTLIB_REPORT=" + report};
+  std::vector<std::string> argv{"10"};
+  argv.insert(argv.end(), wrap.begin(), wrap.end());
+  argv.insert(argv.end(),
+              {"/usr/bin/env", std::string("LD_PRELOAD=") + faultlib, "FAULTLIB_REPORT=" + report});
   argv.insert(argv.end(), plan.begin(), plan.end());
   argv.push_back(zarnbinary());
   argv.insert(argv.end(), args.begin(), args.end());
@@ -312,33 +319,116 @@ TEST_F(Preload, ListingRefused) {
     }
 }
 
+// How a swap at the open of x.h is made: the variables for faultlib, a
+// command line to run the run in, a descriptor held until the run has
+// ended, or why it cannot be made here.
+struct swapping {
+  std::vector<std::string> plan{"FAULTLIB_SWAP=x.h", "FAULTLIB_SWAPWITH=new.h"};
+  std::vector<std::string> wrap;
+  int hold = -1;
+  std::string skip;
+};
+
+// A FIFO that holds a line and has no writer left: it reads like a file,
+// the line and then the end. Its bytes last while a reader holds it open.
+swapping fifowithdata(tree& t) {
+  swapping s;
+  const std::string fifo = t.real() + "/new.h";
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  s.hold = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  const std::string line = inc("z.h");
+  EXPECT_EQ(write(w, line.data(), line.size()), ssize_t(line.size()));
+  close(w);
+  return s;
+}
+
+// A character device that reads without end (/dev/zero's numbers): a node
+// made with mknod where that is allowed and the file system lets it be
+// opened, else /dev/zero bind-mounted over x.h at its open, in a mount
+// namespace of the run's own (and a user namespace, for one who is not
+// root). A link to /dev/zero would be a link, another case.
+swapping chardevice(tree& t) {
+  swapping s;
+  const std::string node = t.real() + "/new.h";
+  if (geteuid() == 0 && mknod(node.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0) {
+    int fd = open(node.c_str(), O_RDONLY);
+    char c;
+    bool opens = fd >= 0 && read(fd, &c, 1) == 1;
+    if (fd >= 0)
+      close(fd);
+    if (opens)
+      return s;
+    unlink(node.c_str());  // a file system mounted nodev
+  }
+  if (access("/usr/bin/unshare", X_OK) != 0) {
+    s.skip = "no mknod (not root, or a nodev file system) and no /usr/bin/unshare for a bind mount";
+    return s;
+  }
+  s.plan = {"FAULTLIB_SWAP=x.h", "FAULTLIB_SWAPWITH=/dev/zero", "FAULTLIB_SWAPMOUNT=1"};
+  s.wrap = {"/usr/bin/unshare", "-m"};
+  if (geteuid() != 0)
+    s.wrap.insert(s.wrap.begin() + 1, "-r");
+  return s;
+}
+
 // A header is listed as a regular file and opened later; whatever is put
-// in its place meanwhile is read only if it is a regular file still, and
-// anything else is a file that cannot be opened, as if it had been listed
-// so.
+// in its place meanwhile is read only if it is a regular file when it is
+// opened, links followed as everywhere: the kind is asked of the file as
+// opened, never taken from the listing. Anything else cannot be opened,
+// and nothing of the rule is written: a FIFO's bytes must not pass for the
+// header's, and a device must not be read until memory runs out (each run
+// may have 1 GiB of address space, so that a build that reads one ends).
 TEST_F(Preload, ListedFileReplaced) {
   struct swapcase {
     const char* what;
-    std::function<void(tree&)> make;  // makes "new.h"
+    std::function<swapping(tree&)> make;  // makes "new.h", or says how else
     result want;
   };
-  const result refused{"", "Imposible abrir \"x.h\"\n", 1};
-  const swapcase cases[] = {
-      {"a regular file", [](tree& t) { t.write("new.h", inc("y.h")); }, {"a.obj: x.h y.h \n", "", 0}},
-      {"an empty regular file", [](tree& t) { t.write("new.h", ""); }, {"a.obj: x.h \n", "", 0}},
-      {"a FIFO", [](tree& t) { ASSERT_EQ(mkfifo((t.real() + "/new.h").c_str(), 0644), 0); }, refused},
-      {"a directory", [](tree& t) { t.write("new.h/z", ""); }, refused},
-      {"a link to a regular file", [](tree& t) { t.symlink("y.h", "new.h"); }, refused},
+  auto file = [](const std::function<void(tree&)>& f) {
+    return [f](tree& t) {
+      f(t);
+      return swapping{};
+    };
   };
+  const result refused{"", "Imposible abrir \"x.h\"\n", 1};
+  const result followed{"a.obj: x.h z.h \n", "", 0};
+  const swapcase cases[] = {
+      {"a regular file", file([](tree& t) { t.write("new.h", inc("z.h")); }), followed},
+      {"an empty regular file", file([](tree& t) { t.write("new.h", ""); }), {"a.obj: x.h \n", "", 0}},
+      {"a link to a regular file", file([](tree& t) { t.symlink("real.h", "new.h"); }), followed},
+      {"an empty FIFO", file([](tree& t) { EXPECT_EQ(mkfifo((t.real() + "/new.h").c_str(), 0644), 0); }),
+       refused},
+      {"a FIFO with a line whose writer has gone", fifowithdata, refused},
+      {"a character device", chardevice, refused},
+      {"a link to a character device", file([](tree& t) { t.symlink("/dev/zero", "new.h"); }), refused},
+      {"a directory", file([](tree& t) { t.write("new.h/z", ""); }), refused},
+  };
+  const std::vector<std::string> limited{"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$@\"", "sh"};
   for (const swapcase& c : cases) {
     tree t;
     t.write("a.c", inc("x.h"));
     t.write("x.h", "");
-    t.write("y.h", "");
-    c.make(t);
+    t.write("real.h", inc("z.h"));
+    t.write("z.h", "");
+    swapping s = c.make(t);
+    if (!s.skip.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << s.skip << std::endl;
+      RecordProperty(std::string("skipped: ") + c.what, s.skip);
+      continue;
+    }
+    std::vector<std::string> wrap = s.wrap;
+    wrap.insert(wrap.end(), limited.begin(), limited.end());
     long calls;
-    EXPECT_EQ(faultrun(t, {"a.c"}, {"FAULTLIB_SWAP=x.h", "FAULTLIB_SWAPWITH=new.h"}, calls), c.want)
-        << c.what;
+    result r = faultrun(t, {"a.c"}, s.plan, calls, wrap);
+    if (s.hold >= 0)
+      close(s.hold);
+    if ((r.status == 125 && r.err.rfind("faultlib:", 0) == 0) || r.err.rfind("unshare:", 0) == 0) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << r.err << std::flush;
+      RecordProperty(std::string("skipped: ") + c.what, r.err);
+      continue;
+    }
+    EXPECT_EQ(r, c.want) << c.what;
   }
 }
 
