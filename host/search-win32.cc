@@ -4,8 +4,11 @@
 // `a.html`), and its '?' and ".*" rules are not DOS's.
 #include <windows.h>
 
-#include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/chars.h"
 #include "host/fault.h"
@@ -45,38 +48,41 @@ bool nomatch(DWORD error) {
   }
 }
 
-}  // namespace
+// A directory's normal files, listed once for the run (as the POSIX host
+// keeps its listings): each name, then the name lower-cased.
+struct listing {
+  std::string text;
+  std::vector<std::pair<size_t, size_t>> names;  // offset and length in text
+};
 
-void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) {
-  names.clear();
-  std::string_view dir, last;
-  if (!searchparts(pattern, dir, last))
-    return;
+// The listing of a directory as written, or null where nothing matches.
+const listing* listdir(std::string_view dir, std::string_view pattern) {
+  static std::unordered_map<std::string, std::unique_ptr<listing>> listed;
   std::string all(dir);
+  auto it = listed.find(all);
+  if (it != listed.end())
+    return it->second.get();
+  std::unique_ptr<listing>& l = listed[all];
   all.push_back('*');
   WIN32_FIND_DATAA f;
   HANDLE h = opendirfails() ? INVALID_HANDLE_VALUE
                             : FindFirstFileExA(all.c_str(), FindExInfoBasic, &f, FindExSearchNameMatch,
                                                nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
+    DWORD error = opendirfails() ? ERROR_NOT_ENOUGH_MEMORY : GetLastError();
     if (nomatch(error))
-      return;
+      return nullptr;
     win32failed(error, pattern);
   }
-  // The names found stay for the run, each with its lower-cased form.
-  static std::deque<std::string> kept;
-  static std::vector<searchmatch> found;
-  found.clear();
+  l = std::make_unique<listing>();
   for (;;) {
     std::string_view name = f.cFileName;
-    if (isnormal(f) && wildmatch(last, name)) {
-      std::string& k = kept.emplace_back(name);
-      k.append(name);
-      for (size_t i = name.size(); i < k.size(); i++)
-        k[i] = lowerc(k[i]);
-      std::string_view both = k;
-      found.push_back({both.substr(name.size()), both.substr(0, name.size())});
+    if (isnormal(f)) {
+      size_t at = l->text.size();
+      l->text.append(name).append(name);
+      for (size_t i = at + name.size(); i < l->text.size(); i++)
+        l->text[i] = lowerc(l->text[i]);
+      l->names.emplace_back(at, name.size());
     }
     if (readdirfails() || !FindNextFileA(h, &f)) {
       DWORD error = readdirfails() ? ERROR_READ_FAULT : GetLastError();
@@ -86,5 +92,24 @@ void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) 
       win32failed(error, pattern);
     }
   }
+  return l.get();
+}
+
+}  // namespace
+
+void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) {
+  names.clear();
+  std::string_view dir, last;
+  if (!searchparts(pattern, dir, last))
+    return;
+  const listing* l = listdir(dir, pattern);
+  if (!l)
+    return;
+  static std::vector<searchmatch> found;  // a buffer reused
+  found.clear();
+  std::string_view text = l->text;
+  for (auto [at, len] : l->names)
+    if (wildmatch(last, text.substr(at, len)))
+      found.push_back({text.substr(at + len, len), text.substr(at, len)});
   searchorder(found, names);
 }

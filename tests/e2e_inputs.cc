@@ -234,6 +234,7 @@ TEST(Inputs, LineOfManyMegabytes) {
 // no absolute form and cannot be opened, rooted ones work as before
 // (including telling that a header includes itself).
 TEST(Inputs, CurrentDirectoryRemoved) {
+  LINUXONLY("Wine cannot start a program in a current directory that has been removed, and Windows cannot remove one in use");
   tree t;
   t.write("a.c", inc("x.h") + angle("h.h") + inc("h.h"));
   t.write("x.h", "");
@@ -346,6 +347,7 @@ TEST(Inputs, CreationOrderDoesNotMatter) {
 // Started from the real path of the directory rather than through the
 // link, a run writes the same rules.
 TEST(Inputs, LinkedCurrentDirectory) {
+  LINUXONLY("symbolic links");
   tree t;
   t.write("a.c", inc("x.h") + inc("inc/x.h") + inc(t.real() + "/inc/x.h") + inc(t.dir() + "/inc/x.h") +
                      inc("../real/inc/y.h") + inc("../work/inc/y.h"));
