@@ -385,6 +385,7 @@ result latereader(const tree& t, std::vector<std::string> argv, bool shared) {
 // the pipe's 64 KiB. With the errors on the same pipe, a message of more
 // than the pipe holds, written after 120 KB of rules, arrives whole too.
 TEST(Output, NonBlockingAndSlowlyRead) {
+  LINUXONLY("a standard output left non-blocking (O_NONBLOCK) by the caller; under Wine a Windows program sees no such pipe");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");

@@ -66,6 +66,7 @@ TEST(Inputs, SourceCannotBeOpened) {
 // it is passed over, and under -c it is missing. A path too long for the
 // host is another matter (HeaderThroughAPathTooLongForTheHost).
 TEST(Inputs, HeaderThatDoesNotExist) {
+  LINUXONLY("a link loop, and the Linux host's limits on the length of a path and of a name (PATH_MAX, NAME_MAX); Windows's are others");
   tree t;
   t.write("x.h", "");
   t.symlink("nowhere.h", "dangling.h");
@@ -162,6 +163,7 @@ class deepchain {
 // existing and its open fails, -c or not. Never a rule without it and
 // status 0. The path shown is zarn's, as built.
 TEST(Inputs, HeaderThroughAPathTooLongForTheHost) {
+  LINUXONLY("the Linux host's limits on the length of a path and of a name (PATH_MAX, NAME_MAX); Windows's are others");
   tree t;
   t.write("s.c", angle("x.h"));
   {

@@ -24,6 +24,14 @@ void PrintTo(const runcase& c, std::ostream* os) {
   *os << c.name;
 }
 
+const char* winerunner() {
+#ifdef ZARN_RUNNER
+  return ZARN_RUNNER;
+#else
+  return "wine";
+#endif
+}
+
 bool windowshost() {
 #ifdef ZARN_RUNNER
   return true;

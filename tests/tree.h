@@ -127,6 +127,9 @@ const char* zarnbinary();
 // (tests/wine); their output then comes with CR LF, which tree::run turns
 // back into '\n'.
 bool windowshost();
+// The Wine loader that runs zarn.exe, for running other Windows programs
+// in the same prefix (attrib).
+const char* winerunner();
 
 // A text as zarn writes it to a file: on the Windows host each '\n' as
 // CR LF.
