@@ -63,7 +63,6 @@ readstatus readhost(const char* host, filebuf& out) {
   return r;
 }
 
-
 void hostpath(std::string_view path, std::string& out) {
   mapped m;
   if (!mappath(path, m)) {

@@ -53,9 +53,10 @@ readstatus readhandle(HANDLE h, filebuf& out) {
 }  // namespace
 
 readstatus readhost(const char* path, filebuf& out) {
-  HANDLE h = openfails() ? INVALID_HANDLE_VALUE
-                         : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = openfails()
+                 ? INVALID_HANDLE_VALUE
+                 : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     out.len = 0;
     return readstatus::cantopen;

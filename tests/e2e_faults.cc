@@ -315,7 +315,9 @@ TEST(Output, CannotBeWritten) {
 // A pipe whose reader has gone: SIGPIPE ends the run, and where it is
 // ignored the write error does. Never status 0.
 TEST(Output, ReaderGone) {
-  LINUXONLY("SIGPIPE ends a Unix filter whose reader has gone; Windows has none (e2e_windows.cc: Windows.ReaderGone)");
+  LINUXONLY(
+      "SIGPIPE ends a Unix filter whose reader has gone; Windows has none (e2e_windows.cc: "
+      "Windows.ReaderGone)");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");
@@ -385,7 +387,9 @@ result latereader(const tree& t, std::vector<std::string> argv, bool shared) {
 // the pipe's 64 KiB. With the errors on the same pipe, a message of more
 // than the pipe holds, written after 120 KB of rules, arrives whole too.
 TEST(Output, NonBlockingAndSlowlyRead) {
-  LINUXONLY("a standard output left non-blocking (O_NONBLOCK) by the caller; under Wine a Windows program sees no such pipe");
+  LINUXONLY(
+      "a standard output left non-blocking (O_NONBLOCK) by the caller; under Wine a Windows program sees no "
+      "such pipe");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");

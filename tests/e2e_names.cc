@@ -146,9 +146,17 @@ const runcase stemcases[] = {
 class StemNames : public testing::TestWithParam<runcase> {};
 
 TEST_P(StemNames, Run) {
-  LINUXONLYCASE(GetParam().name, {{"drive_before_nothing", "every drive letter names the one Linux file system; on Windows c: is a real drive"}, {"drive_after_text", "every drive letter names the one Linux file system; on Windows c: is a real drive"},
-                                  {"drive_stem_unused", "every drive letter names the one Linux file system; on Windows c: is a real drive"}, {"drive_written_by_s", "every drive letter names the one Linux file system; on Windows c: is a real drive"},
-                                  {"colon_after_the_drive", "every drive letter names the one Linux file system; on Windows c: is a real drive"}});
+  LINUXONLYCASE(GetParam().name,
+                {{"drive_before_nothing",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_after_text",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_stem_unused",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_written_by_s",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"colon_after_the_drive",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"}});
   tree t;
   for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%", "x/.c", ".c.c"})
     t.write(f, "");

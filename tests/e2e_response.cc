@@ -35,8 +35,9 @@ class Response : public testing::TestWithParam<responsecase> {};
 
 TEST_P(Response, SameAsTheCommandLine) {
   const responsecase& c = GetParam();
-  LINUXONLYCASE(c.name, {{"quotes_do_not_group", "'\"' in a name, which Windows cannot hold"},
-                         {"high_byte_is_part_of_a_word", "a name that is not UTF-8, which Windows cannot hold"}});
+  LINUXONLYCASE(c.name,
+                {{"quotes_do_not_group", "'\"' in a name, which Windows cannot hold"},
+                 {"high_byte_is_part_of_a_word", "a name that is not UTF-8, which Windows cannot hold"}});
   tree t;
   writesources(t);
   t.write("lista", c.lista);

@@ -309,7 +309,9 @@ TEST(Scan, ParentThroughALinkedDirectory) {
 }
 
 TEST(Scan, DriveRoot) {
-  LINUXONLY("every drive letter names the one Linux file system; on Windows c: is a real drive (e2e_windows.cc: Windows.RealDrive)");
+  LINUXONLY(
+      "every drive letter names the one Linux file system; on Windows c: is a real drive (e2e_windows.cc: "
+      "Windows.RealDrive)");
   tree t;
   std::string top = t.real().substr(1);
   std::string lower = top;

@@ -26,7 +26,8 @@ TEST(Windows, DeviceNamesExistAndCannotBeOpened) {
   WINDOWSONLY("DOS device names");
   tree t;
   t.mkdir("sub");
-  for (std::string dev : {"con", "aux.h", "nul", "NUL.TXT", "prn", "com1", "lpt1.h", "conin$", "sub\\aux.h"}) {
+  for (std::string dev :
+       {"con", "aux.h", "nul", "NUL.TXT", "prn", "com1", "lpt1.h", "conin$", "sub\\aux.h"}) {
     SCOPED_TRACE(dev);
     t.write("s.c", inc(dev));
     // The message names the path as zarn built it: in lower case.
@@ -161,8 +162,8 @@ TEST(Windows, ReaderGone) {
   tree t;
   t.write("a.c", "");
   // The reader closes its end at once; zarn.exe starts after that.
-  std::vector<std::string> argv{"-c", "{ \"$@\"; printf 'status %d\\r\\n' $? >&2; } | (exec 0<&-; sleep 2)", "sh",
-                                zarnbinary(), "a.c"};
+  std::vector<std::string> argv{"-c", "{ \"$@\"; printf 'status %d\\r\\n' $? >&2; } | (exec 0<&-; sleep 2)",
+                                "sh", zarnbinary(), "a.c"};
   EXPECT_EQ(t.runprogram("/bin/sh", argv), (result{"", "Imposible escribir la salida\nstatus 1\n", 0}));
 }
 

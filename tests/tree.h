@@ -146,10 +146,10 @@ inline std::string hostlines(std::string_view s) {
 // For a case that needs what only Linux has (links, FIFOs, permission
 // bits, names Windows cannot hold, two names that differ only in case):
 // skipped on the Windows host with the reason.
-#define LINUXONLY(reason)                                  \
-  do {                                                     \
-    if (windowshost())                                     \
-      GTEST_SKIP() << "Linux only: " << (reason);          \
+#define LINUXONLY(reason)                         \
+  do {                                            \
+    if (windowshost())                            \
+      GTEST_SKIP() << "Linux only: " << (reason); \
   } while (0)
 
 // Yes when a Windows file system can hold a name (its '/' separating
@@ -184,16 +184,16 @@ inline const char* linuxonlycase(std::string_view name,
   return nullptr;
 }
 
-#define LINUXONLYCASE(name, ...)                                  \
-  do {                                                            \
-    if (const char* why = linuxonlycase(name, __VA_ARGS__); why)  \
-      LINUXONLY(why);                                             \
+#define LINUXONLYCASE(name, ...)                                 \
+  do {                                                           \
+    if (const char* why = linuxonlycase(name, __VA_ARGS__); why) \
+      LINUXONLY(why);                                            \
   } while (0)
 
 // For a case of what only Windows has (devices, file attributes, real
 // drive letters): skipped on Linux.
-#define WINDOWSONLY(reason)                                \
-  do {                                                     \
-    if (!windowshost())                                    \
-      GTEST_SKIP() << "Windows only: " << (reason);        \
+#define WINDOWSONLY(reason)                         \
+  do {                                              \
+    if (!windowshost())                             \
+      GTEST_SKIP() << "Windows only: " << (reason); \
   } while (0)
