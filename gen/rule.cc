@@ -11,12 +11,14 @@
 #include "host/host.h"
 #include "lib/strlist.h"
 
-long column;
+int64_t column;
 
 namespace {
 
-constexpr long width = 75;
-constexpr long tabwidth = 8;
+// Columns are 64 bits on every host (long is 32 on Windows): a word not
+// ready adds aside, 2^40, to the column.
+constexpr int64_t width = 75;
+constexpr int64_t tabwidth = 8;
 
 // Words are copied in blocks of this many bytes where they fit: the table's
 // text and the room taken in the output leave this much to spare after
@@ -30,12 +32,12 @@ constexpr size_t block = 32;
 // column, on a line that starts a tab in. The continuation is stored as
 // four bytes, the last of them the word's to overwrite, so p needs room
 // for four bytes more than the word.
-char* place(char* p, long& col, size_t n) {
-  col += long(n);
+char* place(char* p, int64_t& col, size_t n) {
+  col += int64_t(n);
   if (col >= width) {
     memcpy(p, "\\\n\t\t", 4);
     p += 3;
-    col = long(n) + tabwidth;
+    col = int64_t(n) + tabwidth;
   }
   return p;
 }
@@ -134,17 +136,17 @@ size_t makedeps(std::vector<word>& v, const uint32_t* d, const uint32_t* end) {
 
 // Writes the dependencies from d on at p, where there is room for them,
 // and stops at the first word that is not ready, leaving d there.
-char* putdeps(char* p, long& col, const std::vector<word>& v, const uint32_t*& from, const uint32_t* end) {
+char* putdeps(char* p, int64_t& col, const std::vector<word>& v, const uint32_t*& from, const uint32_t* end) {
   const word* table = v.data();
   const char* text = words.text.data();
-  long c = col;
+  int64_t c = col;
   const uint32_t* d = from;
   for (; d != end; d++) {
     word w = table[*d];
     // The common way: a word of at most a block that fits on the line,
     // copied as a whole block. Everything else goes through place.
-    if (c + long(w.cols) < width) {
-      c += long(w.cols);
+    if (c + int64_t(w.cols) < width) {
+      c += int64_t(w.cols);
       memcpy(p, text + w.at, block);
       p += w.cols;
       continue;
@@ -209,7 +211,7 @@ struct head {
   size_t room;
 };
 
-char* puthead(char* p, long& col, const head& h) {
+char* puthead(char* p, int64_t& col, const head& h) {
   const cuttemplate& t = h.target;
   size_t len = t.before.size() + h.stemlen + t.after.size();
   p = place(p, col, len + 2);
@@ -245,7 +247,7 @@ void putline(const head& h) {
   const uint32_t* end = d + deps.size();
   size_t room = h.room + block;
   size_t left = size_t(outend - outnext);
-  long col = 0;
+  int64_t col = 0;
   char* p = nullptr;
   if (left >= room && deps.size() <= (left - room) / (words.longest + 3)) {
     p = putdeps(puthead(outnext, col, h), col, v, d, end);

@@ -2,10 +2,11 @@
 // with a backslash continuation so that a line stays within 75 columns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-extern long column;
+extern int64_t column;
 
 // Starts a new line count.
 void putword();

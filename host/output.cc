@@ -1,15 +1,14 @@
-// Buffered standard output, messages and process exit.
+// Buffered standard output, messages and process exit: what both hosts
+// share. output-posix.cc and output-win32.cc write the bytes and end the
+// process.
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/output.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 char* outnext;
 char* outend;
@@ -29,29 +28,6 @@ void outreset() {
   outend = outnext + outbuf.size();
 }
 
-// A descriptor that the caller left non-blocking (EAGAIN, EWOULDBLOCK on a
-// full pipe) is waited on until it takes more, and written again: that is
-// no write error, and the message written after the output still arrives
-// where the two share a pipe.
-bool writeall(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK)
-        return false;
-      struct pollfd wait = {fd, POLLOUT, 0};
-      if (poll(&wait, 1, -1) < 0 && errno != EINTR)
-        return false;
-      continue;
-    }
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
-
 // A text that a message shows is written with each control byte as '?',
 // as `ls -q` shows it: a message is always one line, and never a command
 // to the terminal. The formats' own texts hold none.
@@ -67,33 +43,18 @@ void shown(char* text, size_t n) {
   outbroken = true;
   outreset();
   static const char msg[] = "Imposible escribir la salida\n";
-  writeall(2, msg, sizeof msg - 1);
+  syswrite(2, msg, sizeof msg - 1);
   hostexit(1);
 }
 
 }  // namespace
-
-// A closed standard stream would otherwise be handed to the first file
-// opened, and output meant for it would land there. Holding it read-only on
-// /dev/null keeps the descriptor taken and makes every write to it fail.
-void hostinit() {
-  for (int fd = 0; fd <= 2; fd++) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int nfd = open("/dev/null", O_RDONLY);
-      if (nfd >= 0 && nfd != fd) {
-        dup2(nfd, fd);
-        close(nfd);
-      }
-    }
-  }
-}
 
 bool outflush() {
   size_t n = outlen();
   outreset();
   if (outbroken)
     return false;
-  if (n > 0 && !writeall(1, outbuf.data(), n)) {
+  if (n > 0 && !syswrite(1, outbuf.data(), n)) {
     outbroken = true;
     return false;
   }
@@ -152,7 +113,7 @@ void hostfail(const char* fmt, va_list ap) {
   va_end(again);
   shown(text, n);
   text[n] = '\n';
-  writeall(2, text, n + 1);
+  syswrite(2, text, n + 1);
   hostexit(1);
 }
 
@@ -171,5 +132,5 @@ void hostexit(int status) {
   if (exithook)
     exithook(status);
 #endif
-  _exit(status);
+  sysexit(status);
 }

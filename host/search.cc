@@ -1,41 +1,13 @@
-// The wildcard search over directory listings.
-#include "base/chars.h"
-#include "host/host.h"
-#include "host/map.h"
-#include "base/pathkind.h"
+// The wildcard matching and the order of matches, the same on every host.
+#include "host/search.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
-#include <utility>
+
+#include "base/chars.h"
+#include "base/pathkind.h"
+#include "host/host.h"
 
 namespace {
-
-// A normal file is a regular file or a link to one; names beginning with
-// '.' are hidden. Directories, FIFOs, sockets and devices are left out. A
-// link whose path is too long for the host to say what it is stays in: its
-// open then fails, where leaving it out would drop a source unsaid.
-bool isnormal(const std::string& dir, const dirlist& d, direntry& e, std::string_view pattern) {
-  if (e.normal < 0) {
-    std::string_view name = d.name(e);
-    if (name[0] == '.') {
-      e.normal = 0;
-    } else if (e.type == DT_REG) {
-      e.normal = 1;
-    } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
-      struct stat st;
-      std::string p = dir;
-      p.append(name);
-      e.normal = hoststat(p.c_str(), pattern, st) && (S_ISREG(st.st_mode) || st.st_mode == 0);
-    } else {
-      e.normal = 0;
-    }
-  }
-  return e.normal;
-}
 
 bool globmatch(std::string_view p, std::string_view n) {
   size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
@@ -71,38 +43,16 @@ bool wildmatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-void hostsearch(std::string_view pattern, std::vector<std::string_view>& names) {
-  names.clear();
-  std::string_view dirtext = pattern.substr(0, dirlength(pattern));
-  std::string_view last = pattern.substr(dirtext.size());
-  if (last.empty() || haswild(dirtext))
-    return;
-  static std::string text;  // a buffer reused
-  hosttext(dirtext, text);
-  // A directory too long for the host cannot be listed, and a listing
-  // refused ends the run.
-  if (text.size() >= PATH_MAX)
-    lookupfailed(ENAMETOOLONG, pattern);
-  dirnode* node = mapdir(text, pattern);
-  dirlist* d = listdir(node, pattern);
-  if (!d)
-    return;
-  const std::string& dir = node->hostdir;
-  static std::vector<direntry*> found;  // a buffer reused
-  found.clear();
-  if (!haswild(last)) {
-    for (size_t i = d->group(last); i != dirlist::noentry; i = d->entries[i].samelower)
-      found.push_back(&d->entries[i]);
-  } else {
-    for (direntry& e : d->entries)
-      if (wildmatch(last, d->name(e)))
-        found.push_back(&e);
-  }
-  std::erase_if(found, [&](direntry* e) { return !isnormal(dir, *d, *e, pattern); });
-  std::sort(found.begin(), found.end(), [&](const direntry* a, const direntry* b) {
-    std::string_view la = d->lower(*a), lb = d->lower(*b);
-    return la != lb ? la < lb : d->name(*a) < d->name(*b);
+bool searchparts(std::string_view pattern, std::string_view& dir, std::string_view& last) {
+  dir = pattern.substr(0, dirlength(pattern));
+  last = pattern.substr(dir.size());
+  return !last.empty() && !haswild(dir);
+}
+
+void searchorder(std::vector<searchmatch>& found, std::vector<std::string_view>& names) {
+  std::sort(found.begin(), found.end(), [](const searchmatch& a, const searchmatch& b) {
+    return a.lower != b.lower ? a.lower < b.lower : a.name < b.name;
   });
-  for (direntry* e : found)
-    names.push_back(d->name(*e));
+  for (const searchmatch& m : found)
+    names.push_back(m.name);
 }

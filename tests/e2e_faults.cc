@@ -135,6 +135,7 @@ class Injected : public testing::TestWithParam<faultcase> {};
 // run goes as it goes without faults: every run before ends with status 1,
 // the one message of the helper concerned and the rules written so far.
 TEST_P(Injected, EveryFailureEndsTheRunCleanly) {
+  LINUXONLY("the faulty build (tests/faulty) is a Linux build of zarn");
   const faultcase& c = GetParam();
   tree t;
   writerun(t);
@@ -185,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(E2E, Injected, testing::ValuesIn(faultcases()), [](cons
 // Reads that give fewer bytes than asked, of every size from one byte to
 // more than the largest file: the rules are those of whole reads.
 TEST(Injected, ShortReadsOfEverySize) {
+  LINUXONLY("the faulty build (tests/faulty) is a Linux build of zarn");
   tree t;
   t.write("lista", "-s -a ALL -i inc\r\n*.c\r\n");
   t.write("a.c", inc("defs.h") + "/* " + repeat("x", 40) + " */\n" + inc("io.h"));
@@ -206,6 +208,7 @@ TEST(Injected, ShortReadsOfEverySize) {
 // written, absence means not found, and anything else ends the run naming
 // the path that needed the listing, never passing for a missing header.
 TEST(Injected, ListingFailures) {
+  LINUXONLY("the faulty build (tests/faulty) is a Linux build of zarn");
   tree t;
   t.write("m.c", "#include <defs.h>\n");
   t.write("INC/DEFS.H", "");
@@ -246,6 +249,7 @@ TEST(Injected, ListingFailures) {
 // A header that is there when it is looked up and gone when it is opened
 // (the second open of the run fails as if it had been removed).
 TEST(Injected, HeaderGoneBeforeItsOpen) {
+  LINUXONLY("the faulty build (tests/faulty) is a Linux build of zarn");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");
@@ -256,6 +260,7 @@ TEST(Injected, HeaderGoneBeforeItsOpen) {
 // memcheck finds nothing wrong in a few runs through every part, failing
 // ones included, and they give what they give without it.
 TEST(Valgrind, MemcheckClean) {
+  LINUXONLY("valgrind runs Linux programs");
 #ifdef ZARN_SANITIZED
   GTEST_SKIP() << "built with sanitizers";
 #endif
@@ -310,6 +315,9 @@ TEST(Output, CannotBeWritten) {
 // A pipe whose reader has gone: SIGPIPE ends the run, and where it is
 // ignored the write error does. Never status 0.
 TEST(Output, ReaderGone) {
+  LINUXONLY(
+      "SIGPIPE ends a Unix filter whose reader has gone; Windows has none (e2e_windows.cc: "
+      "Windows.ReaderGone)");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");
@@ -379,6 +387,9 @@ result latereader(const tree& t, std::vector<std::string> argv, bool shared) {
 // the pipe's 64 KiB. With the errors on the same pipe, a message of more
 // than the pipe holds, written after 120 KB of rules, arrives whole too.
 TEST(Output, NonBlockingAndSlowlyRead) {
+  LINUXONLY(
+      "a standard output left non-blocking (O_NONBLOCK) by the caller; under Wine a Windows program sees no "
+      "such pipe");
   tree t;
   t.write("a.c", inc("x.h"));
   t.write("x.h", "");
@@ -397,6 +408,7 @@ TEST(Output, NonBlockingAndSlowlyRead) {
 // address space the run may have. Sanitizer builds cannot start under such
 // a limit.
 TEST(Memory, RunsOut) {
+  LINUXONLY("address-space and descriptor limits (setrlimit) and /proc reach no Windows process under Wine");
 #ifdef ZARN_SANITIZED
   GTEST_SKIP() << "built with sanitizers";
 #endif
@@ -421,6 +433,7 @@ TEST(Read, ResponseFileFails) {
 // An include chain of 200 files needs no more descriptors than a few: each
 // file is closed before its includes are followed.
 TEST(Descriptors, DeepChainUnderASmallLimit) {
+  LINUXONLY("address-space and descriptor limits (setrlimit) and /proc reach no Windows process under Wine");
   tree t;
   t.write("s.c", inc("h1.h"));
   for (int i = 1; i < 200; i++)
@@ -435,6 +448,7 @@ TEST(Descriptors, DeepChainUnderASmallLimit) {
 // the extra 1.2 million (source, header) pairs would take at even a few
 // bytes each.
 TEST(Memory, LinearInTheFiles) {
+  LINUXONLY("address-space and descriptor limits (setrlimit) and /proc reach no Windows process under Wine");
 #ifdef ZARN_SANITIZED
   GTEST_SKIP() << "sanitizer builds hold freed memory back";
 #endif
@@ -469,6 +483,7 @@ TEST(Memory, LinearInTheFiles) {
 // A path of many components, 50 sources of 2,000 "./" each (200 KB of
 // response file), must cost memory in its length, not in its square.
 TEST(Memory, LinearInThePathLength) {
+  LINUXONLY("address-space and descriptor limits (setrlimit) and /proc reach no Windows process under Wine");
 #ifdef ZARN_SANITIZED
   GTEST_SKIP() << "sanitizer builds hold freed memory back";
 #endif

@@ -66,6 +66,9 @@ TEST(Inputs, SourceCannotBeOpened) {
 // it is passed over, and under -c it is missing. A path too long for the
 // host is another matter (HeaderThroughAPathTooLongForTheHost).
 TEST(Inputs, HeaderThatDoesNotExist) {
+  LINUXONLY(
+      "a link loop, and the Linux host's limits on the length of a path and of a name (PATH_MAX, NAME_MAX); "
+      "Windows's are others");
   tree t;
   t.write("x.h", "");
   t.symlink("nowhere.h", "dangling.h");
@@ -162,6 +165,9 @@ class deepchain {
 // existing and its open fails, -c or not. Never a rule without it and
 // status 0. The path shown is zarn's, as built.
 TEST(Inputs, HeaderThroughAPathTooLongForTheHost) {
+  LINUXONLY(
+      "the Linux host's limits on the length of a path and of a name (PATH_MAX, NAME_MAX); Windows's are "
+      "others");
   tree t;
   t.write("s.c", angle("x.h"));
   {
@@ -234,6 +240,9 @@ TEST(Inputs, LineOfManyMegabytes) {
 // no absolute form and cannot be opened, rooted ones work as before
 // (including telling that a header includes itself).
 TEST(Inputs, CurrentDirectoryRemoved) {
+  LINUXONLY(
+      "Wine cannot start a program in a current directory that has been removed, and Windows cannot remove "
+      "one in use");
   tree t;
   t.write("a.c", inc("x.h") + angle("h.h") + inc("h.h"));
   t.write("x.h", "");
@@ -346,6 +355,7 @@ TEST(Inputs, CreationOrderDoesNotMatter) {
 // Started from the real path of the directory rather than through the
 // link, a run writes the same rules.
 TEST(Inputs, LinkedCurrentDirectory) {
+  LINUXONLY("symbolic links");
   tree t;
   t.write("a.c", inc("x.h") + inc("inc/x.h") + inc(t.real() + "/inc/x.h") + inc(t.dir() + "/inc/x.h") +
                      inc("../real/inc/y.h") + inc("../work/inc/y.h"));

@@ -351,6 +351,9 @@ void nocommandran(const tree& t) {
 class ReadBack : public testing::TestWithParam<std::tuple<placement, bool>> {};
 
 TEST_P(ReadBack, RefusedOrReadAsWritten) {
+  LINUXONLY(
+      "names of every byte, which Windows cannot hold ('\\', '*', '?', ':', '|', '\"', '<', '>', control "
+      "bytes, bytes that are not UTF-8)");
   static const bool havemake = gnumake();
   if (!havemake)
     GTEST_SKIP() << "GNU make is not installed";

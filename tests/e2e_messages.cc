@@ -80,6 +80,7 @@ const messagecase cases[] = {
 class Messages : public testing::TestWithParam<messagecase> {};
 
 TEST_P(Messages, ControlBytesShownAsQuestionMarks) {
+  LINUXONLY("control bytes in a name, which Windows cannot hold");
   const messagecase& c = GetParam();
   tree t;
   c.make(t);

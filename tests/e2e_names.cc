@@ -32,6 +32,8 @@ class HeaderNames : public testing::TestWithParam<namecase> {};
 
 TEST_P(HeaderNames, WrittenOrRefused) {
   const namecase& c = GetParam();
+  if (!windowscanhold(c.header))
+    LINUXONLY("a name Windows cannot hold");
   tree t;
   t.write("a.c", "");
   t.write("inc/" + c.header, "");
@@ -96,6 +98,7 @@ TEST(Names, ScanErrorComesFirst) {
 }
 
 TEST(Names, NewlineInASourceFoundByAWildcard) {
+  LINUXONLY("control bytes in a name");
   tree t;
   t.write("a.c", "");
   t.write("all:\n\t@touch PWNED\nz.c", "");
@@ -143,6 +146,17 @@ const runcase stemcases[] = {
 class StemNames : public testing::TestWithParam<runcase> {};
 
 TEST_P(StemNames, Run) {
+  LINUXONLYCASE(GetParam().name,
+                {{"drive_before_nothing",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_after_text",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_stem_unused",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_written_by_s",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"colon_after_the_drive",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"}});
   tree t;
   for (const char* f : {"a.c", "d$.c", "a:b.c", "a.c%", "x/.c", ".c.c"})
     t.write(f, "");

@@ -60,6 +60,7 @@ TEST(Reads, PastTheLargestSingleRead) {
 // /proc/crypto reports a size of 0 and is read a page at a time. Every
 // word it holds, run as a source, gets its rule.
 TEST(Reads, ProcFileAsResponseFile) {
+  LINUXONLY("/proc");
   std::ifstream f("/proc/crypto");
   if (!f)
     GTEST_SKIP() << "no /proc/crypto";

@@ -35,6 +35,9 @@ class Response : public testing::TestWithParam<responsecase> {};
 
 TEST_P(Response, SameAsTheCommandLine) {
   const responsecase& c = GetParam();
+  LINUXONLYCASE(c.name,
+                {{"quotes_do_not_group", "'\"' in a name, which Windows cannot hold"},
+                 {"high_byte_is_part_of_a_word", "a name that is not UTF-8, which Windows cannot hold"}});
   tree t;
   writesources(t);
   t.write("lista", c.lista);
@@ -118,6 +121,7 @@ TEST(Response, FileThatCannotBeOpenedEndsTheRunFirst) {
 
 // Well past any 16-bit size: thousands of words, all read, in order.
 TEST(Response, LargeFile) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   tree t;
   std::string lista = "-s\r\n";
   std::vector<std::string> same{"-s"};

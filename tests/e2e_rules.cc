@@ -223,6 +223,7 @@ TEST(UnixNames, PathsFromTheRoot) {
 // Targets, stems, summary heads and words far beyond any 16-bit or
 // fixed-buffer size.
 TEST(LongTexts, TargetsAndSummaryHeads) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   tree t;
   t.write("a.c", "");
   for (size_t n : {size_t(1000), size_t(100000)}) {
@@ -237,6 +238,7 @@ TEST(LongTexts, TargetsAndSummaryHeads) {
 }
 
 TEST(LongTexts, StemAndDependencyOfAThousandCharacters) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   tree t;
   std::string dir, dosdir;
   for (int i = 0; i < 9; i++) {
@@ -254,6 +256,7 @@ TEST(LongTexts, StemAndDependencyOfAThousandCharacters) {
 }
 
 TEST(LongTexts, MessageNamingALongSource) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   tree t;
   std::string src = name(100000, 'q') + ".c";
   EXPECT_EQ(t.run({src}), (result{"", "Imposible abrir \"" + src + "\"\n", 1}));
@@ -326,6 +329,7 @@ class ManyArguments : public testing::Test {
 };
 
 TEST_F(ManyArguments, RulesAndASummaryOfThemAll) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   const size_t n = 200000;
   std::vector<std::string> args{"-a", "ALL"};
   args.insert(args.end(), n, "a.c");
@@ -344,6 +348,7 @@ TEST_F(ManyArguments, RulesAndASummaryOfThemAll) {
 }
 
 TEST_F(ManyArguments, OptionsBeyondAnyShortCount) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   std::vector<std::string> args;
   for (int i = 0; i < 100000; i++) {
     args.push_back("-i");
@@ -357,6 +362,7 @@ TEST_F(ManyArguments, OptionsBeyondAnyShortCount) {
 // More than the output buffer holds is written before the failure; all of
 // it stays.
 TEST_F(ManyArguments, RulesStayWhenALaterSourceFails) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   const size_t n = 150000;
   std::vector<std::string> args(n, "a.c");
   args.push_back("missing.c");
@@ -369,6 +375,7 @@ TEST_F(ManyArguments, RulesStayWhenALaterSourceFails) {
 }
 
 TEST_F(ManyArguments, FullDiskInTheMiddleOfTheRun) {
+  LINUXONLY("a command line longer than Windows' 32,767 characters");
   std::vector<std::string> args(200000, "a.c");
   EXPECT_EQ(t.run(args, "", {stdoutmode::file, "/dev/full"}),
             (result{"", "Imposible escribir la salida\n", 1}));
@@ -418,7 +425,7 @@ TEST(OutputFile, ReachesAFile) {
   sources(t);
   EXPECT_EQ(t.run({"-s", "-a", "A", "a.c", "b.c"}, "", {stdoutmode::file, t.dir() + "/deps.mk"}),
             (result{"", "", 0}));
-  EXPECT_EQ(t.read("deps.mk"), "a.obj: a.c \nb.obj: b.c \nA: a.obj b.obj \n");
+  EXPECT_EQ(t.read("deps.mk"), hostlines("a.obj: a.c \nb.obj: b.c \nA: a.obj b.obj \n"));
 }
 
 }  // namespace

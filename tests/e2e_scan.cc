@@ -28,6 +28,7 @@ void PrintTo(const scancase& c, std::ostream* os) {
 class Scan : public testing::TestWithParam<scancase> {};
 
 TEST_P(Scan, Run) {
+  LINUXONLYCASE(GetParam().name, {{"else_first_match_in_byte_order", "two names that differ only in case"}});
   tree t;
   for (const auto& [path, content] : GetParam().tree)
     t.write(path, content);
@@ -204,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(E2E, Scan, testing::ValuesIn(scancases),
 // is expected: it exists for the lookup (or, the link, is the exact name
 // that hides the other spelling) but cannot be opened.
 TEST(Scan, NotARegularFile) {
+  LINUXONLY("FIFOs and symbolic links (Wine lists a FIFO as a file)");
   tree t;
   t.mkdir("sys");
   t.mkdir("inc/sub");
@@ -270,6 +272,7 @@ TEST(Scan, NestingBound) {
 // it is never recognised as listed: a header that includes itself that way
 // is listed again at every level until the nesting bound ends the run.
 TEST(Scan, NoAbsoluteFormEndsAtTheBound) {
+  LINUXONLY("a \"..\" above the root: Windows stays at the root, so the form exists");
   tree t;
   t.write("s.c", inc("x.h"));
   t.write("inc/x.h", inc("x.h"));
@@ -291,6 +294,7 @@ TEST(Scan, NoAbsoluteFormEndsAtTheBound) {
 // one absolute form: both are listed. sub/../x.h is x.h and is listed once;
 // real/deep/../x.h is real\x.h too, but its form is another.
 TEST(Scan, ParentThroughALinkedDirectory) {
+  LINUXONLY("symbolic links");
   tree t;
   t.mkdir("real/deep");
   t.symlink("real/deep", "lnk");
@@ -305,6 +309,9 @@ TEST(Scan, ParentThroughALinkedDirectory) {
 }
 
 TEST(Scan, DriveRoot) {
+  LINUXONLY(
+      "every drive letter names the one Linux file system; on Windows c: is a real drive (e2e_windows.cc: "
+      "Windows.RealDrive)");
   tree t;
   std::string top = t.real().substr(1);
   std::string lower = top;

@@ -32,6 +32,14 @@ result run(const tree& t, const std::vector<std::string>& args) {
 class Wild : public testing::TestWithParam<runcase> {};
 
 TEST_P(Wild, Run) {
+  LINUXONLYCASE(GetParam().name,
+                {{"bare_names", "a FIFO among the sources (Wine lists it as a file)"},
+                 {"star_in_a_name", "'*' in a name, which Windows cannot hold"},
+                 {"dot_star_matches_no_dot", "a FIFO among the sources (Wine lists it as a file)"},
+                 {"drive_only",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"},
+                 {"drive_and_directory",
+                  "every drive letter names the one Linux file system; on Windows c: is a real drive"}});
   tree t;
   writetree(t);
   EXPECT_EQ(run(t, GetParam().args), GetParam().want);

@@ -24,6 +24,45 @@ void PrintTo(const runcase& c, std::ostream* os) {
   *os << c.name;
 }
 
+const char* winerunner() {
+#ifdef ZARN_RUNNER
+  return ZARN_RUNNER;
+#else
+  return "wine";
+#endif
+}
+
+bool windowshost() {
+#ifdef ZARN_RUNNER
+  return true;
+#else
+  return false;
+#endif
+}
+
+#ifdef ZARN_RUNNER
+namespace {
+
+// On the Windows host both standard streams are text streams: each '\n'
+// reaches the file as CR LF. The expectations are the Linux build's, so
+// every CR LF is turned back into '\n' here; an LF that came without its CR
+// is marked, so that it matches no expectation.
+std::string fromcrlf(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+      continue;
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+      r += "<LF without CR>";
+    r += s[i];
+  }
+  return r;
+}
+
+}  // namespace
+#endif
+
 const char* zarnbinary() {
 #ifdef ZARN_BIN
   return ZARN_BIN;
@@ -133,6 +172,25 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
   std::string dir = cwd.empty() ? link_ : link_ + "/" + cwd;
   std::vector<std::string> argv0{program};
   argv0.insert(argv0.end(), args.begin(), args.end());
+#ifdef ZARN_RUNNER
+  // zarn.exe runs through Wine, in the prefix the tests' fixture made:
+  // run itself, or named as the program of a command such as timeout or
+  // env.
+  bool viawine = program == zarnbinary();
+  if (viawine) {
+    argv0.insert(argv0.begin(), ZARN_RUNNER);
+  } else {
+    for (size_t i = 1; i < argv0.size(); i++)
+      if (argv0[i] == zarnbinary()) {
+        argv0.insert(argv0.begin() + long(i), ZARN_RUNNER);
+        viawine = true;
+        break;
+      }
+  }
+  const std::string& exe = argv0[0];
+#else
+  const std::string& exe = program;
+#endif
   std::vector<char*> argv;
   for (std::string& a : argv0)
     argv.push_back(a.data());
@@ -164,7 +222,11 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
     if (chdir(dir.c_str()) != 0)
       _exit(127);
     setenv("PWD", dir.c_str(), 1);
-    execv(program.c_str(), argv.data());
+#ifdef ZARN_RUNNER
+    setenv("WINEPREFIX", ZARN_WINEPREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+#endif
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   result r;
@@ -178,5 +240,11 @@ result tree::runprogram(const std::string& program, const std::vector<std::strin
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+#ifdef ZARN_RUNNER
+  if (viawine) {
+    r.out = fromcrlf(r.out);
+    r.err = fromcrlf(r.err);
+  }
+#endif
   return r;
 }

@@ -2,9 +2,11 @@
 // built zarn on it and capture everything it does.
 #pragma once
 
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/strlist.h"
@@ -120,3 +122,78 @@ class tree {
 
 // The path of the built zarn.
 const char* zarnbinary();
+
+// Yes when the runs are of zarn.exe, the Windows build, under Wine
+// (tests/wine); their output then comes with CR LF, which tree::run turns
+// back into '\n'.
+bool windowshost();
+// The Wine loader that runs zarn.exe, for running other Windows programs
+// in the same prefix (attrib).
+const char* winerunner();
+
+// A text as zarn writes it to a file: on the Windows host each '\n' as
+// CR LF.
+inline std::string hostlines(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n' && windowshost())
+      r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+// For a case that needs what only Linux has (links, FIFOs, permission
+// bits, names Windows cannot hold, two names that differ only in case):
+// skipped on the Windows host with the reason.
+#define LINUXONLY(reason)                         \
+  do {                                            \
+    if (windowshost())                            \
+      GTEST_SKIP() << "Linux only: " << (reason); \
+  } while (0)
+
+// Yes when a Windows file system can hold a name (its '/' separating
+// directories): none of '\\', ':', '*', '?', '"', '<', '>', '|' or a
+// control byte, no component ending in '.' or ' ', and UTF-8 throughout.
+inline bool windowscanhold(std::string_view name) {
+  for (size_t i = 0; i < name.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 32 || std::string_view("\\:*?\"<>|").find(char(c)) != std::string_view::npos)
+      return false;
+    if ((c == '.' || c == ' ') && (i + 1 == name.size() || name[i + 1] == '/'))
+      return false;
+    if (c >= 0x80) {
+      size_t n = c >= 0xf0 && c < 0xf5 ? 3 : c >= 0xe0 ? 2 : c >= 0xc2 && c < 0xe0 ? 1 : 0;
+      if (n == 0 || c >= 0xf5)
+        return false;
+      for (size_t k = 1; k <= n; k++)
+        if (i + k >= name.size() || (static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80)
+          return false;
+      i += n;
+    }
+  }
+  return true;
+}
+
+// The reason a named case of a table needs Linux, or none.
+inline const char* linuxonlycase(std::string_view name,
+                                 std::initializer_list<std::pair<std::string_view, const char*>> cases) {
+  for (const auto& [n, reason] : cases)
+    if (n == name)
+      return reason;
+  return nullptr;
+}
+
+#define LINUXONLYCASE(name, ...)                                 \
+  do {                                                           \
+    if (const char* why = linuxonlycase(name, __VA_ARGS__); why) \
+      LINUXONLY(why);                                            \
+  } while (0)
+
+// For a case of what only Windows has (devices, file attributes, real
+// drive letters): skipped on Linux.
+#define WINDOWSONLY(reason)                         \
+  do {                                              \
+    if (!windowshost())                             \
+      GTEST_SKIP() << "Windows only: " << (reason); \
+  } while (0)
