@@ -11,7 +11,7 @@
 #include "host/fault.h"
 #include "host/files.h"
 #include "host/host.h"
-#include "host/map.h"
+#include "host/map-posix.h"
 
 namespace {
 

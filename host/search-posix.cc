@@ -1,7 +1,7 @@
 // The wildcard search over directory listings (POSIX).
 #include "base/chars.h"
 #include "host/host.h"
-#include "host/map.h"
+#include "host/map-posix.h"
 #include "host/search.h"
 #include "base/pathkind.h"
 

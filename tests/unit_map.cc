@@ -9,7 +9,7 @@
 #include "base/chars.h"
 #include "base/fold.h"
 #include "host/host.h"
-#include "host/map.h"
+#include "host/map-posix.h"
 #include "tests/tree.h"
 
 namespace {

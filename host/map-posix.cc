@@ -1,4 +1,4 @@
-#include "host/map.h"
+#include "host/map-posix.h"
 
 #include <algorithm>
 #include <cerrno>

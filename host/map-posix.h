@@ -1,4 +1,5 @@
-// Mapping zarn paths to host paths. A directory is mapped one component at
+// Mapping zarn paths to host paths, on the POSIX host only: Windows matches
+// names without regard to case itself. A directory is mapped one component at
 // a time; a component is the entry of exactly that name when there is one,
 // else the first entry equal to it ignoring ASCII case. Each directory is
 // listed once for the run, and the listings answer both lookups.
