@@ -198,13 +198,14 @@ def main():
     w += tg
 
     w.append("\n## Checks\n")
-    w.append("Every generated tree is read back by `bench/checktree.py` (every include "
+    w.append("Every tree of `bench/gentree.py` is read back by `bench/checktree.py` (every include "
              "exists with the case written, quoted names resolve to the same file beside "
              "the source and beside the includer, the only conditionals are include "
              "guards, no cycles). zarn's rules are compared with gcc -MM's as sets per "
              "source (`bench/samedeps.py`), with the checker's own depth-first walk in "
              "order, and on the upper-case DOS tree with zarn's rules for the plain tree "
-             "of the same seed.\n")
+             "of the same seed. The dense trees of `bench/densetree.py`, which have "
+             "cycles ended by include guards, are compared with gcc -MM as sets.\n")
     w.append("```")
     w += checks
     w.append("```")
