@@ -19,10 +19,8 @@ namespace {
 // what the directory's listing said of it may be stale by now, since
 // another program can put a FIFO or a device in its place (a FIFO's bytes
 // would pass for the header's, and /dev/zero would be read until memory
-// runs out). Only a regular file is read. Its size is only a hint: /proc
-// and /sys report 0, and network and FUSE file systems, and any read of
-// 2 GiB or more, give less than asked long before the end. The end is the
-// read that returns nothing.
+// runs out). Only a regular file is read, its size only a hint
+// (filebuf::room); the end is the read that returns nothing.
 readstatus readfd(int fd, filebuf& out) {
   struct stat st;
   if (fstat(fd, &st) != 0)
@@ -32,11 +30,7 @@ readstatus readfd(int fd, filebuf& out) {
   out.len = 0;
   out.grow(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096);
   for (;;) {
-    if (out.len == out.cap)
-      out.grow(out.cap * 2);
-    size_t want = out.cap - out.len;
-    if (readlimit() && want > readlimit())
-      want = readlimit();
+    size_t want = out.room();
     ssize_t n = readfails() ? -1 : read(fd, out.data.get() + out.len, want);
     if (n < 0) {
       if (errno == EINTR)

@@ -31,11 +31,7 @@ readstatus readhandle(HANDLE h, filebuf& out) {
   out.len = 0;
   out.grow(size > 0 && size < (uint64_t(1) << 40) ? size_t(size) + 1 : 4096);
   for (;;) {
-    if (out.len == out.cap)
-      out.grow(out.cap * 2);
-    size_t want = out.cap - out.len;
-    if (readlimit() && want > readlimit())
-      want = readlimit();
+    size_t want = out.room();
     // One read takes at most a DWORD's worth.
     if (want > (size_t(1) << 30))
       want = size_t(1) << 30;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/fault.h"
 #include "host/host.h"
 
 // The bytes of the file read last, in a buffer kept for the run: filling
@@ -22,6 +23,17 @@ struct filebuf {
       memcpy(d.get(), data.get(), len);
     data = std::move(d);
     cap = n;
+  }
+
+  // Room for the next read at the end: the buffer doubles when it is full.
+  // A file's size is only a hint to start from: /proc and /sys report 0,
+  // and network and FUSE file systems, and any read of 2 GiB or more, give
+  // less than asked long before the end. A test may make every read short.
+  size_t room() {
+    if (len == cap)
+      grow(cap * 2);
+    size_t want = cap - len;
+    return readlimit() && want > readlimit() ? readlimit() : want;
   }
 };
 
