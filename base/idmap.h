@@ -24,6 +24,14 @@ class idmap {
     return {&slots_[i].value, true};
   }
 
+  // The value of the key, or null when it has none.
+  const uint32_t* find(uint64_t key) const {
+    if (slots_.empty())
+      return nullptr;
+    size_t i = slot(key);
+    return slots_[i].used ? &slots_[i].value : nullptr;
+  }
+
  private:
   struct entry {
     uint64_t key = 0;

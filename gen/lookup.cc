@@ -197,6 +197,8 @@ void enterdir(const std::optional<std::string>& dir) {
   uint32_t d = dirid(dir, fresh);
   if (d != current.dir && !fresh && current.source > 0)
     current.revisits = true;
+  if (d != current.dir)
+    current.visit++;
   current.dir = d;
 }
 

@@ -21,8 +21,8 @@ void scan(uint32_t p, int depth) {
   if (depth > maxdepth)
     failpath("Imposible abrir \"%.*s\"", p);
   uint32_t file = load(p);
-  if (depth > 1) {
-    const walk& w = walkof(file);
+  if (int32_t same = paths.state[p].same; depth > 1 && same >= 0) {
+    const walk& w = walkof(file, uint32_t(same));
     if (w.exact && depth + w.height <= maxdepth) {
       listwalk(w);
       return;

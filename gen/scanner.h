@@ -49,11 +49,12 @@ struct pathtable {
   strindex bytext;
 };
 
-// A file's walk for the source directory it was last asked from, and its
-// remembered walks, chained by walk::next: walk.cc's, kept with the file
-// so that the walk finds them in the line it loads for the file anyway.
+// A file's walk for the stay in a source directory it was last asked in
+// (scanstate::visit), and its remembered walks, chained by walk::next:
+// walk.cc's, kept with the file so that the walk finds them in the line it
+// loads for the file anyway.
 struct filewalks {
-  uint32_t dir = nodir;
+  uint32_t visit = nodir;
   uint32_t walk = 0;
   uint32_t variants = 0;
 };
@@ -90,6 +91,7 @@ struct scanstate {
   uint32_t epoch = 0;  // counts the resets
   uint32_t source = 0;
   uint32_t dir = 0;
+  uint32_t visit = 0;  // counts the changes of directory
   bool revisits = false;
 };
 
@@ -149,9 +151,10 @@ struct walk {
   uint32_t count = 0;
   int height = 0;  // how deep the files it reaches nest below it
   bool exact = false;
+  uint32_t cls = 0;     // the class of the file's path it was made for
   size_t keyfirst = 0;  // what it was made from, in walktable::keys
   uint32_t next = 0;    // the file's next remembered walk
 };
-const walk& walkof(uint32_t file);
+const walk& walkof(uint32_t file, uint32_t cls);
 void listwalk(const walk& w);
 void resetwalks();

@@ -377,8 +377,8 @@ void comparerun(const tree& t, const runtree& rt, const std::string& label) {
 // and not others, and so does the directory part of some of their names
 // ("sub/loc0.h"). Every name has a rank and a file names only higher ranks,
 // but for the lines that close a cycle (one in cycles; none when cycles is
-// 0): a walk is remembered only where no cycle is reached, so trees without
-// cycles are where remembered walks are used most. Some trees hold a chain
+// 0): a walk is remembered only for a file on no cycle, and cycles below
+// one are listed within its walk. Some trees hold a chain
 // of 190 to 205 headers, entered at random links, so that a remembered walk
 // ends near the nesting bound or past it. Names reach one file through a
 // linked directory's "..", or have no absolute form (a ".." above the
@@ -560,8 +560,9 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
 // Small trees where a remembered walk meets what ends the run or what
 // differs by source directory, each entered below the source so that the
 // walk is used: a header that is a directory or a FIFO, a header missing
-// beside one source directory only (with and without -c), and a chain
-// whose remembered part ends one short of the bound, at it, and past it.
+// beside one source directory only (with and without -c), cycles below a
+// remembered walk, and a chain whose remembered part ends one short of the
+// bound, at it, and past it.
 struct fixture {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;
@@ -602,6 +603,34 @@ std::vector<fixture> fixtures() {
                                    {"inc/loc.h", inc("z.h")},
                                    {"inc/deep.h", ""},
                                    {"inc/z.h", ""}});
+    f.push_back(x);
+  }
+  // A cycle below a header that is on none: w.h's walk holds the cycle's
+  // files as they are first met from it, and the sources enter the cycle
+  // at both of its files too, before and after w.h.
+  {
+    fixture x{"cycle_below", {}, {alternate, {"inc"}}};
+    x.files = {{"src1/a.c", inc("w.h") + inc("c2.h")},
+               {"src2/b.c", inc("c2.h") + inc("w.h")},
+               {"src1/c.c", inc("c1.h") + inc("w.h")},
+               {"src2/d.c", inc("w.h") + inc("z.h")},
+               {"inc/w.h", inc("c1.h") + inc("z.h")},
+               {"inc/c1.h", inc("c2.h") + inc("y.h")},
+               {"inc/c2.h", inc("c1.h") + inc("z.h")},
+               {"inc/y.h", ""},
+               {"inc/z.h", inc("y.h")}};
+    f.push_back(x);
+  }
+  // x.h is on no cycle, but another path of the same file, sub/../x.h, is
+  // met below it, and that file is on one (through r.h): x.h's walk must
+  // leave it out, or p.h goes with it.
+  {
+    fixture x{"same_file_below", sources(inc("w.h")), {alternate, {"inc"}}};
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("x.h")},
+                                   {"inc/x.h", inc("r.h") + inc("p.h")},
+                                   {"inc/r.h", inc("sub/../x.h")},
+                                   {"inc/p.h", ""},
+                                   {"inc/sub/e.h", ""}});
     f.push_back(x);
   }
   // k100 to k198 make a walk of height 98; a.c remembers it at depth 2, and
