@@ -55,8 +55,10 @@ inline uint64_t hashtext(std::string_view s) {
 // Whether two texts of n bytes each are equal, short ones without a call.
 inline bool sametext(const char* a, const char* b, size_t n) {
   if (n >= 8) {
-    if (n > 16)
+    if (n > 24)
       return memcmp(a, b, n) == 0;
+    if (n > 16 && load64(a + 8) != load64(b + 8))
+      return false;
     return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
   }
   if (n >= 4)
