@@ -63,8 +63,9 @@ class strindex {
   // lookups, found or not, read one cache line: the tables are large and
   // asked at random, and between two lookups the reads of the files evict
   // them. Against a slot holding only the index (then the entry, then the
-  // text, each a miss), this took the dense trees' 100,000 sources from
-  // 2.71 s to 2.50 s.
+  // text, each a miss): 3.46 s against 3.78 s on bench's dense tree of
+  // 100,000 sources, where the include names alone take 1.8 million
+  // lookups.
   static constexpr size_t headsize = 24;
   struct alignas(32) cell {
     uint32_t id = 0;  // entry index + 1, or 0 for an empty slot
