@@ -32,10 +32,17 @@ class strindex {
   }
 
   // The index of the text, and yes when it was added now.
-  std::pair<uint32_t, bool> add(std::string_view s) {
+  std::pair<uint32_t, bool> add(std::string_view s) { return add(s, hashtext(s)); }
+
+  // The same, for a text whose hashtext is h; where the slot of each of
+  // several texts is fetched first, their misses overlap.
+  void fetch(size_t h) const {
+    if (!cells_.empty())
+      __builtin_prefetch(&cells_[h & mask_]);
+  }
+  std::pair<uint32_t, bool> add(std::string_view s, size_t h) {
     if ((entries_.size() + 1) * 2 > cells_.size())
       grow();
-    size_t h = hashtext(s);
     size_t i = h & mask_;
     for (;; i = (i + 1) & mask_) {
       const cell& c = cells_[i];

@@ -182,8 +182,12 @@ int32_t inincpath(uint32_t n) {
 
 }  // namespace
 
-uint32_t nameof(std::string_view text) {
-  auto [id, fresh] = looks.namebytext.add(text);
+void fetchname(size_t hash) {
+  looks.namebytext.fetch(hash);
+}
+
+uint32_t nameof(std::string_view text, size_t hash) {
+  auto [id, fresh] = looks.namebytext.add(text, hash);
   if (fresh) {
     nameinfo& n = looks.names.emplace_back();
     n.text = looks.namebytext.text(id);

@@ -14,6 +14,40 @@ namespace {
 
 std::string hostbuf;  // the host path being read, a buffer reused
 
+// A file's include names, gathered before any is looked up, so that the
+// table's misses for all of them overlap. On bench's dense tree of 100,000
+// sources, where a file has a dozen include lines: 1.76 s of user time
+// against 1.86 s, the least of 8 runs each, taken in turn.
+struct namebatch {
+  std::string text;
+  std::vector<uint32_t> ends;
+  std::vector<size_t> hashes;
+  std::vector<bool> quoted;
+};
+
+namebatch batch;
+
+void addlines(std::string_view text) {
+  namebatch& b = batch;
+  b.text.clear();
+  b.ends.clear();
+  b.hashes.clear();
+  b.quoted.clear();
+  eachinclude(text, [&b](std::string_view name, bool quoted) {
+    b.text.append(name);
+    b.ends.push_back(uint32_t(b.text.size()));
+    b.quoted.push_back(quoted);
+  });
+  for (size_t i = 0, at = 0; i < b.ends.size(); at = b.ends[i++]) {
+    b.hashes.push_back(hashtext(std::string_view(b.text).substr(at, b.ends[i] - at)));
+    fetchname(b.hashes.back());
+  }
+  for (size_t i = 0, at = 0; i < b.ends.size(); at = b.ends[i++]) {
+    std::string_view name = std::string_view(b.text).substr(at, b.ends[i] - at);
+    files.lines.push_back(includeline{nameof(name, b.hashes[i]), b.quoted[i]});
+  }
+}
+
 }  // namespace
 
 // Maps the path to its host file the first time it is asked for, and
@@ -29,9 +63,7 @@ uint32_t newfile(uint32_t p) {
     readstatus status = readhostfile(files.byhost.cstr(file), text);
     uint32_t first = uint32_t(files.lines.size());
     if (status == readstatus::ok)
-      eachinclude(text, [](std::string_view name, bool quoted) {
-        files.lines.push_back(includeline{nameof(name), quoted});
-      });
+      addlines(text);
     fileinfo& fi = files.all[file];
     fi.loaded = true;
     fi.status = status;

@@ -122,7 +122,8 @@ inline int32_t resolve(uint32_t line) {
     notfound(line);
   return f;
 }
-uint32_t nameof(std::string_view text);
+uint32_t nameof(std::string_view text, size_t hash);
+void fetchname(size_t hash);
 // Makes the directory of the next source the current one.
 void enterdir(const std::optional<std::string>& dir);
 void resetlookups();
