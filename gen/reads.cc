@@ -33,10 +33,10 @@ void addlines(std::string_view text) {
   b.ends.clear();
   b.hashes.clear();
   b.quoted.clear();
-  eachinclude(text, [&b](std::string_view name, bool quoted) {
-    b.text.append(name);
-    b.ends.push_back(uint32_t(b.text.size()));
-    b.quoted.push_back(quoted);
+  eachinclude(text, [](std::string_view name, bool quoted) {
+    batch.text.append(name);
+    batch.ends.push_back(uint32_t(batch.text.size()));
+    batch.quoted.push_back(quoted);
   });
   for (size_t i = 0, at = 0; i < b.ends.size(); at = b.ends[i++]) {
     b.hashes.push_back(hashtext(std::string_view(b.text).substr(at, b.ends[i] - at)));
