@@ -243,9 +243,7 @@ uint32_t enter(uint32_t file, uint32_t cls, int rel) {
       break;
     }
     uint32_t c = subwalk(gf, uint32_t(gc), rel + 1);
-    if (walks.dfs.size() < files.all.size())
-      walks.dfs.resize(files.all.size() * 2);
-    entered& e = walks.dfs[file];
+    entered& e = walks.dfs[file];  // the table may have grown for gf
     if (c == inprogress) {
       const entered& ge = walks.dfs[gf];
       e.low = std::min(e.low, ge.low);
@@ -285,10 +283,12 @@ uint32_t subwalk(uint32_t file, uint32_t cls, int rel) {
   }
   filewalks& fw = files.all[file].walks;
   if (fw.visit != current.visit) {
+    // Not on the stack, since it was not entered in this stay: inprogress
+    // here means it has no walk yet.
+    uint32_t w = known(file);
     fw.visit = current.visit;
-    const uint32_t* w = current.revisits ? walks.byfiledir.find(uint64_t(file) << 32 | current.dir) : nullptr;
-    fw.walk = w ? *w : inprogress;
-    if (!w)
+    fw.walk = w;
+    if (w == inprogress)
       return enter(file, cls, rel);
   }
   return fits(fw.walk, cls);
