@@ -259,11 +259,10 @@ uint32_t enter(uint32_t file, uint32_t cls, int rel) {
     size_t at = walks.stack.size() - 1;
     while (walks.stack[at] != file)
       at--;
-    bool bad = false;
-    for (size_t j = at; j < walks.stack.size(); j++)
-      bad |= walks.dfs[walks.stack[j]].bad;
-    uint32_t w = bad ? inexact : cyclic;
-    if (!bad && at + 1 == walks.stack.size() && !e.self)
+    // Every file of the cycle was entered below this one, and what leaves
+    // a walk inexact goes up with each return, so this file has it all.
+    uint32_t w = e.bad ? inexact : cyclic;
+    if (!e.bad && at + 1 == walks.stack.size() && !e.self)
       w = makewalk(file, cls, base);
     for (size_t j = at; j < walks.stack.size(); j++)
       setwalk(walks.stack[j], w);

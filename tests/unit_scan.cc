@@ -561,8 +561,8 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnTreesMadeToBreakIt) {
 // differs by source directory, each entered below the source so that the
 // walk is used: a header that is a directory or a FIFO, a header missing
 // beside one source directory only (with and without -c), cycles below a
-// remembered walk, and a chain whose remembered part ends one short of the
-// bound, at it, and past it.
+// remembered walk, a header that includes itself by another path, and a chain whose remembered part ends one
+// short of the bound, at it, and past it.
 struct fixture {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;
@@ -633,6 +633,16 @@ std::vector<fixture> fixtures() {
                                    {"inc/sub/e.h", ""}});
     f.push_back(x);
   }
+  // real/x.h includes itself through another class of path, lnk/../x.h
+  // (lnk is real/deep): on a cycle of its own, though no other file is.
+  {
+    fixture x{"self_through_a_link", sources(inc("w.h")), {alternate, {"inc"}}};
+    x.files.insert(x.files.end(), {{"inc/w.h", inc("real/x.h") + inc("z.h")},
+                                   {"inc/real/x.h", inc("lnk/../x.h") + inc("z.h")},
+                                   {"inc/real/deep/e.h", ""},
+                                   {"inc/z.h", ""}});
+    f.push_back(x);
+  }
   // k100 to k198 make a walk of height 98; a.c remembers it at depth 2, and
   // b.c enters it again below m links of its own.
   for (int m : {99, 100, 101}) {
@@ -658,6 +668,8 @@ TEST(CachedScanner, RunsAsThePlainAlgorithmOnSmallTrees) {
       t.write(path, content);
     if (std::string(x.name) == "dir")
       t.mkdir("inc/bad.h");
+    if (std::string(x.name) == "self_through_a_link")
+      t.symlink("real/deep", "inc/lnk");
     if (std::string(x.name) == "fifo") {
       ASSERT_EQ(mkfifo((t.real() + "/inc/bad.h").c_str(), 0644), 0);
     }
