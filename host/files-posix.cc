@@ -19,8 +19,8 @@ namespace {
 // what the directory's listing said of it may be stale by now, since
 // another program can put a FIFO or a device in its place (a FIFO's bytes
 // would pass for the header's, and /dev/zero would be read until memory
-// runs out). Only a regular file is read, its size only a hint
-// (filebuf::room); the end is the read that returns nothing.
+// runs out). Only a regular file is read; its size is a hint for the
+// buffer (filebuf::room) and for the end (filebuf::ended).
 readstatus readfd(int fd, filebuf& out) {
   struct stat st;
   if (fstat(fd, &st) != 0)
@@ -41,6 +41,8 @@ readstatus readfd(int fd, filebuf& out) {
     if (n == 0)
       return readstatus::ok;
     out.len += size_t(n);
+    if (out.ended(uint64_t(st.st_size), want, size_t(n)))
+      return readstatus::ok;
   }
 }
 

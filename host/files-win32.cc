@@ -18,7 +18,7 @@ namespace {
 // before any byte is used, so that a console, a pipe, a serial port or any
 // other device (CON, NUL, AUX, COM1, CONIN$, with any extension or
 // directory) never passes for a header and never hangs the run. The size
-// is only a hint; the end is the read that returns nothing.
+// is a hint for the buffer and for the end (filebuf::ended).
 readstatus readhandle(HANDLE h, filebuf& out) {
   if (GetFileType(h) != FILE_TYPE_DISK)
     return readstatus::cantopen;
@@ -43,6 +43,8 @@ readstatus readhandle(HANDLE h, filebuf& out) {
     if (n == 0)
       return readstatus::ok;
     out.len += n;
+    if (out.ended(size, want, n))
+      return readstatus::ok;
   }
 }
 

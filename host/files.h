@@ -35,6 +35,12 @@ struct filebuf {
     size_t want = cap - len;
     return readlimit() && want > readlimit() ? readlimit() : want;
   }
+
+  // A read that gave less than it was asked for and brought the bytes to
+  // the size the file had when opened has reached the end: the read that
+  // would return nothing is saved, one call in three per file. Any other
+  // read goes on to that empty read, which is then the end.
+  bool ended(uint64_t size, size_t want, size_t got) const { return got < want && size > 0 && len == size; }
 };
 
 // Reads the file at a host path whole into out, if it is a file that can
