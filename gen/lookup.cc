@@ -212,6 +212,14 @@ int32_t target(uint32_t line) {
   return f >= 0 ? f : inincpath(l.name);
 }
 
+int32_t knowntarget(uint32_t line) {
+  const includeline& l = files.lines[line];
+  const nameinfo& ni = looks.names[l.name];
+  if (l.quoted && (ni.lastdir != current.dir || ni.lastbeside >= 0))
+    return ni.lastdir == current.dir ? ni.lastbeside : -1;
+  return ni.incknown ? ni.inc : -1;
+}
+
 void notfound(uint32_t line) {
   std::string_view name = looks.names[files.lines[line].name].text;
   fatal("No se encuentra %.*s", int(name.size()), name.data());

@@ -29,6 +29,7 @@ void scan(uint32_t p, int depth) {
     }
   }
   uint32_t first = files.all[file].first, end = first + files.all[file].count;
+  fetchwalks(first, end);
   for (uint32_t i = first; i < end; i++) {
     int32_t g = resolve(i);
     if (g < 0)

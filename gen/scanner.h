@@ -116,6 +116,9 @@ void resetclasses();
 // directory, or -1; resolve also ends the run under -c when there is none.
 int32_t target(uint32_t line);
 [[noreturn]] void notfound(uint32_t line);
+// The path the line leads to when that is known already, else -1; it asks
+// nothing of the host.
+int32_t knowntarget(uint32_t line);
 inline int32_t resolve(uint32_t line) {
   int32_t f = target(line);
   if (f < 0 && complete)
@@ -158,4 +161,5 @@ struct walk {
 };
 const walk& walkof(uint32_t file, uint32_t cls);
 void listwalk(const walk& w);
+void fetchwalks(uint32_t first, uint32_t end);
 void resetwalks();

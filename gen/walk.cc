@@ -317,6 +317,25 @@ void listwalk(const walk& w) {
   deps.keep(out);
 }
 
+// The first steps of the remembered walks a file's lines lead to, where
+// they are known already, are fetched before any is listed, so that their
+// misses overlap. On bench's dense tree of 100,000 sources, the least user
+// time of 8 runs each, taken in turn, in five batches: 1.48 to 1.77 s
+// against 1.58 to 2.22 s without, lower in every batch.
+void fetchwalks(uint32_t first, uint32_t end) {
+  for (uint32_t i = first; i < end; i++) {
+    int32_t t = knowntarget(i);
+    if (t < 0)
+      continue;
+    int32_t f = paths.state[size_t(t)].file;
+    if (f < 0)
+      continue;
+    const filewalks& fw = files.all[size_t(f)].walks;
+    if (fw.visit == current.visit && fw.walk != inprogress && fw.walk > cyclic)
+      __builtin_prefetch(walks.seq.data() + walks.all[fw.walk].first);
+  }
+}
+
 void resetwalks() {
   walks = walktable();
 }
