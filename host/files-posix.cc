@@ -41,7 +41,7 @@ readstatus readfd(int fd, filebuf& out) {
     if (n == 0)
       return readstatus::ok;
     out.len += size_t(n);
-    if (out.ended(uint64_t(st.st_size), want, size_t(n)))
+    if (out.ended(uint64_t(st.st_size)))
       return readstatus::ok;
   }
 }

@@ -43,7 +43,7 @@ readstatus readhandle(HANDLE h, filebuf& out) {
     if (n == 0)
       return readstatus::ok;
     out.len += n;
-    if (out.ended(size, want, n))
+    if (out.ended(size))
       return readstatus::ok;
   }
 }

@@ -36,11 +36,11 @@ struct filebuf {
     return readlimit() && want > readlimit() ? readlimit() : want;
   }
 
-  // A read that gave less than it was asked for and brought the bytes to
-  // the size the file had when opened has reached the end: the read that
-  // would return nothing is saved, one call in three per file. Any other
-  // read goes on to that empty read, which is then the end.
-  bool ended(uint64_t size, size_t want, size_t got) const { return got < want && size > 0 && len == size; }
+  // The bytes have reached the size the file had when opened: that is its
+  // end, and the read that would return nothing is saved, one call in five
+  // per file. A size of 0 (/proc) or one not reached (/sys, a short read
+  // of a network or FUSE file system) leaves the end to that empty read.
+  bool ended(uint64_t size) const { return size > 0 && len == size; }
 };
 
 // Reads the file at a host path whole into out, if it is a file that can
