@@ -38,9 +38,10 @@ struct filebuf {
 
   // The bytes have reached the size the file had when opened: that is its
   // end, and the read that would return nothing is saved, one call in five
-  // per file. A size of 0 (/proc) or one not reached (/sys, a short read
-  // of a network or FUSE file system) leaves the end to that empty read.
-  bool ended(uint64_t size) const { return size > 0 && len == size; }
+  // per file. It is asked after a read that gave bytes, so a size of 0
+  // (/proc), like one not reached (/sys, a short read of a network or
+  // FUSE file system), leaves the end to that empty read.
+  bool ended(uint64_t size) const { return len == size; }
 };
 
 // Reads the file at a host path whole into out, if it is a file that can
